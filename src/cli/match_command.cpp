@@ -15,6 +15,7 @@
 #include "i18n/lexicon.h"
 #include "log/journal.h"
 #include "log/journal_reader.h"
+#include "log/match_report.h"
 #include "log/matching.h"
 
 namespace cli {
@@ -106,19 +107,14 @@ bool ParseArgs(const std::vector<std::string>& args, TMatchOptions& opt, std::st
     return error.empty();
 }
 
-// What a row shows beside its values, for the text and CSV forms.
-struct TRowInfo {
-    long position = 0;
-    std::string name;
-};
-
 std::string Number(const std::optional<double>& v) {
     return v ? logcore::JournalNumber(*v) : "";
 }
 
 struct TRead {
     std::vector<logcore::TMatchPart> parts;
-    std::vector<TRowInfo> info;  // by row number - 1; rows that could not be read stay empty
+    std::vector<logcore::TMatchRowInfo>
+        info;  // by row number - 1; rows that could not be read stay empty
     bool bad = false;
     bool journal = true;
     bool unreadable = false;
@@ -192,19 +188,7 @@ class TPrinter {
     }
 
     std::string Text(const logcore::TMatchResult& m) const {
-        using namespace i18n::bintext;
-        const auto& d = lexicons_.Dbins;
-        std::string out;
-        for (std::size_t s = 0; s < m.sets.size(); ++s) {
-            double sum = 0;
-            for (long row : m.sets[s]) sum += Part(row).value;
-            out += d.GetItem(Set) + " " + std::to_string(s + 1) + " (" + d.GetItem(Mean) + " " +
-                   logcore::JournalNumber(sum / static_cast<double>(m.sets[s].size())) + "):\n";
-            for (long row : m.sets[s]) out += TextRow(row);
-        }
-        out += d.GetItem(LeftOver) + ": " + std::to_string(m.left.size()) + "\n";
-        for (long row : m.left) out += TextRow(row);
-        return out;
+        return logcore::MatchSetsText(m, read_.parts, read_.info, lexicons_);
     }
 
   private:
@@ -215,7 +199,9 @@ class TPrinter {
                              [](const logcore::TMatchPart& p, long r) { return p.row < r; });
         return *it;
     }
-    const TRowInfo& Info(long row) const { return read_.info[static_cast<std::size_t>(row - 1)]; }
+    const logcore::TMatchRowInfo& Info(long row) const {
+        return read_.info[static_cast<std::size_t>(row - 1)];
+    }
 
     std::string CsvRow(const std::string& set, long row) const {
         const logcore::TMatchPart& p = Part(row);
@@ -223,19 +209,6 @@ class TPrinter {
             {set, std::to_string(row), std::to_string(Info(row).position), Info(row).name,
              Number(std::isfinite(p.value) ? std::optional(p.value) : std::nullopt),
              Number(p.value2)});
-    }
-
-    std::string TextRow(long row) const {
-        using namespace i18n::bintext;
-        const auto& d = lexicons_.Dbins;
-        const logcore::TMatchPart& p = Part(row);
-        std::string line = "  " + d.GetItem(Row) + " " + std::to_string(row) + ", " +
-                           d.GetItem(Position) + " " + std::to_string(Info(row).position);
-        if (!Info(row).name.empty()) line += ", " + Info(row).name;
-        line += ": " + (std::isfinite(p.value) ? logcore::JournalNumber(p.value)
-                                               : lexicons_.Dstat.GetItem(i18n::stat::NotDefined));
-        if (p.value2) line += "; " + logcore::JournalNumber(*p.value2);
-        return line + "\n";
     }
 
     const TRead& read_;
