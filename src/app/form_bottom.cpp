@@ -215,6 +215,8 @@ void TForm1::BuildRecordingArea(QFrame* area) {
     grid->addWidget(BJournal, 1, 4);
     BSweep = Button(Panel13, "BSweep", "", 76, 29);
     grid->addWidget(BSweep, 0, 5);
+    BSort = Button(Panel13, "BSort", "", 76, 29);
+    grid->addWidget(BSort, 1, 5);
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(6, 1);
 }

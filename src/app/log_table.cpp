@@ -15,6 +15,7 @@
 #include "control/action_notes.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
+#include "control/sorting_control.h"
 #include "export/si_sheet.h"
 #include "log/journal.h"
 #include "log/local_time.h"
@@ -131,9 +132,10 @@ void LogTable::Journal(int position, logcore::TLogMode mode, const logcore::TLoc
         shown[static_cast<std::size_t>(c)] = cells.CellUtf8(position, c);
     // In multi mode column 1 holds the entry's name.
     std::string name = mode == logcore::TLogMode::Multi ? shown[1] : std::string();
-    const logcore::TJournalRow row =
+    logcore::TJournalRow row =
         logcore::MakeJournalRow(time, mode, position, std::move(name), std::move(shown),
                                 form_.screen.State(), form_.screen.Settings());
+    row.bin = form_.sorting->BinOfShownReading();
     form_.SG->Cells().SetRowMeasured(position, exporter::MeasuredFromJournal(row));
     if (const auto failure = journal_->writer.Append(row))
         form_.notes->Say(

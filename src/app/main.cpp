@@ -40,6 +40,7 @@
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
+#include "control/sorting_control.h"
 #include "control/statistics_control.h"
 #include "control/sweep_control.h"
 #include "link/adapter_locator.h"
@@ -121,6 +122,10 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     connect(log, &LogTable::LogEmptied, statistics, &StatisticsControl::LogEmptied);
     sweep = new SweepControl(*this, this);
     connect(log, &LogTable::LogEmptied, sweep, &SweepControl::ApplyTexts);
+    sorting = new SortingControl(*this, std::move(ports.demoParts), this);
+    connect(log, &LogTable::RowAppended, sorting, &SortingControl::RowAppended);
+    connect(log, &LogTable::LogEmptied, sorting, &SortingControl::LogEmptied);
+    connect(log, &LogTable::LogEmptied, sorting, &SortingControl::ApplyTexts);
     help = new HelpControl(*this, this);
     screen.SetToleranceCheck(
         [this](const protocol::TMeterState& st, const protocol::TMeterSettings& set) {
@@ -259,6 +264,7 @@ void TForm1::LangManChangeLanguage() {
 
 void TForm1::FormCloseQuery() {
     sweep->Stop();  // the settings kept and the meter's are those from before it
+    sorting->StopCapture();
     connection->FormCloseQuery();
 }
 

@@ -40,6 +40,7 @@ class ExportControl;
 class ActionNotes;
 class JournalView;
 class StatisticsControl;
+class SortingControl;
 class SweepControl;
 class HelpControl;
 class ReferenceEditor;
@@ -65,6 +66,9 @@ struct TForm1Ports {
     QString languageFolder;
     // Opens an exported workbook; empty for the desktop's default program.
     std::function<bool(const QString& path)> openDocument;
+    // The demo meter's probes: a part put on (true) or taken off; empty
+    // without a demo meter.
+    std::function<void(bool on)> demoParts;
 };
 
 // The one window of the program. Controls keep their role-prefixed names; each
@@ -129,6 +133,7 @@ class TForm1 : public QMainWindow {
     JournalView* journalView = nullptr;
     StatisticsControl* statistics;
     SweepControl* sweep;
+    SortingControl* sorting;
     HelpControl* help;
     KeyboardControl* keyboard = nullptr;
 
@@ -199,6 +204,8 @@ class TForm1 : public QMainWindow {
     QPushButton* BStat;
     // Opens the frequency sweep window.
     QPushButton* BSweep;
+    // Opens the sorting bench window.
+    QPushButton* BSort;
     // Shows a journal file in the grid (JournalView).
     QPushButton* BJournal;
 

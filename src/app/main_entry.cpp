@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/demo_meter.h"
+#include "app/demo_parts.h"
 #include "app/demo_radio.h"
 #include "app/instance_lock.h"
 #include "app/lang_folder.h"
@@ -129,10 +130,13 @@ int main(int argc, char** argv) {
     const bool demoRun = options.isSet(demo) || options.isSet(demoBle);
     if (demoRun) {
         if (options.isSet(demoBle)) {
-            ports.ble = std::make_unique<DemoRadio>(demoConfig);  // and no adapter at all
+            auto radio = std::make_unique<DemoRadio>(demoConfig);  // and no adapter at all
+            ports.demoParts = DemoProbes(radio->Meter(), demoConfig.part);
+            ports.ble = std::move(radio);
         } else {
             demoMeter = std::make_unique<DemoMeter>(demoConfig);
             ports.locator = std::make_unique<FixedPortLocator>(demoMeter->PortPath());
+            ports.demoParts = DemoProbes(demoMeter->Meter(), demoConfig.part);
         }
     } else if (options.isSet(port)) {
         ports.locator = std::make_unique<FixedPortLocator>(options.value(port));

@@ -72,12 +72,21 @@ void RecordingControl::SP1Click() {
 void RecordingControl::AllowStart(bool allowed) {
     startAllowed_ = allowed;
     disableWhenStopped_ = !allowed && Running();
-    form_.SP1->setEnabled((allowed && !sweepRunning_) || Running());
+    UpdateStart();
 }
 
 void RecordingControl::SetSweepRunning(bool running) {
     sweepRunning_ = running;
-    form_.SP1->setEnabled((startAllowed_ && !running) || Running());
+    UpdateStart();
+}
+
+void RecordingControl::SetCaptureRunning(bool running) {
+    captureRunning_ = running;
+    UpdateStart();
+}
+
+void RecordingControl::UpdateStart() {
+    form_.SP1->setEnabled((startAllowed_ && !sweepRunning_ && !captureRunning_) || Running());
 }
 
 void RecordingControl::ReleaseSP1() {

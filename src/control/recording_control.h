@@ -43,12 +43,15 @@ class RecordingControl : public QObject {
     // A frequency sweep and a run never overlap: SP1 stays disabled while a
     // sweep drives the meter.
     void SetSweepRunning(bool running);
+    // Nor do hands-free capture and a run.
+    void SetCaptureRunning(bool running);
     bool MultiLogPrepared() const { return multiLogPrepared_; }
     // The window closes.
     void FormClose() { multiLogPrepared_ = false; }
 
   private:
     void SE2ArrowClick();
+    void UpdateStart();
     // Releases SP1 without its stop actions, as a mode change or B5 does.
     void ReleaseSP1();
 
@@ -57,6 +60,7 @@ class RecordingControl : public QObject {
     bool disableWhenStopped_ = false;
     bool startAllowed_ = false;
     bool sweepRunning_ = false;
+    bool captureRunning_ = false;
     // The mode the log was last laid out for: choosing it again changes nothing.
     TLogMode appliedMode_ = SinglePart;
 };

@@ -21,6 +21,7 @@
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
 #include "control/recording_control.h"
+#include "control/sorting_control.h"
 #include "control/sweep_window.h"
 #include "display/indicators.h"
 #include "export/xlsx_writer.h"
@@ -112,6 +113,10 @@ void SweepControl::UpdateStartAllowed() {
         window_->SetStartAllowed(false, QString::fromStdString(d.GetItem(RunGoing)));
         return;
     }
+    if (form_.sorting->Capturing()) {
+        window_->SetStartAllowed(false, QString::fromStdString(d.GetItem(CaptureGoing)));
+        return;
+    }
     const bool ready =
         form_.state.MeterConnected && form_.screen.VisiblePanel() == display::TPanel::Rlcd;
     window_->SetStartAllowed(ready,
@@ -123,7 +128,9 @@ double SweepControl::Now() const {
 }
 
 void SweepControl::Start() {
-    if (Running() || form_.SP1->isChecked() || !form_.state.MeterConnected) return;
+    if (Running() || form_.SP1->isChecked() || form_.sorting->Capturing() ||
+        !form_.state.MeterConnected)
+        return;
     const TSweepChoices choices = window_->Choices();
     if (choices.frequencyIndices.empty()) return;
     sweep::TSweepPlan plan;

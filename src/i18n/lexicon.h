@@ -234,7 +234,8 @@ enum : int {
     CommandSuppressed,
     DqChoice,
     ButtonTip,
-    PointsTitle
+    PointsTitle,
+    CaptureGoing
 };
 }
 namespace logtext {
@@ -258,7 +259,53 @@ enum : int {
 
 // Dbins: sorting into bins, hands-free capture, matched sets.
 namespace bintext {
-enum : int { Title, Sorted, Out, SecondaryOut, Unsorted, Set, LeftOver, Row, Position, Mean };
+enum : int {
+    Title,
+    Sorted,
+    Out,
+    SecondaryOut,
+    Unsorted,
+    Set,
+    LeftOver,
+    Row,
+    Position,
+    Mean,
+    // The sorting window.
+    ButtonCaption,
+    ButtonTip,
+    WindowTitle,
+    Bands,
+    BandsHint,
+    BandsRefused,
+    ColBin,
+    ColBand,
+    ColCount,
+    ColShare,
+    Capture,
+    SettleReports,
+    SpreadPercent,
+    Beep,
+    StartCapture,
+    StopCapture,
+    PutPart,
+    PartTaken,
+    NotReady,
+    RunGoing,
+    SweepGoing,
+    MultiMode,
+    CaptureStopped,
+    MatchTitle,
+    SetSize,
+    MatchWithin,
+    MatchWithin2,
+    FindSets,
+    NoRows,
+    WithinRefused,
+    DemoTitle,
+    DemoTakeOff,
+    DemoPutOn,
+    CountsRestarted
+};
 }
 
 // Djournal: what makes a file no journal, or a line no journal line.

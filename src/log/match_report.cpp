@@ -17,8 +17,10 @@ const TMatchPart& PartOfRow(const std::vector<TMatchPart>& parts, long row) {
 }  // namespace
 
 std::string MatchSetsText(const TMatchResult& result, const std::vector<TMatchPart>& parts,
-                          const std::vector<TMatchRowInfo>& info, const i18n::TLexicons& lexicons) {
+                          const std::vector<TMatchRowInfo>& info, const i18n::TLexicons& lexicons,
+                          const std::function<std::string(double)>& number) {
     using namespace i18n::bintext;
+    const auto text = [&number](double v) { return number ? number(v) : JournalNumber(v); };
     const auto& d = lexicons.Dbins;
     auto rowLine = [&](long row) {
         const TMatchPart& p = PartOfRow(parts, row);
@@ -26,9 +28,9 @@ std::string MatchSetsText(const TMatchResult& result, const std::vector<TMatchPa
         std::string line = "  " + d.GetItem(Row) + " " + std::to_string(row) + ", " +
                            d.GetItem(Position) + " " + std::to_string(i.position);
         if (!i.name.empty()) line += ", " + i.name;
-        line += ": " + (std::isfinite(p.value) ? JournalNumber(p.value)
+        line += ": " + (std::isfinite(p.value) ? text(p.value)
                                                : lexicons.Dstat.GetItem(i18n::stat::NotDefined));
-        if (p.value2) line += "; " + JournalNumber(*p.value2);
+        if (p.value2) line += "; " + text(*p.value2);
         return line + "\n";
     };
     std::string out;
@@ -36,7 +38,7 @@ std::string MatchSetsText(const TMatchResult& result, const std::vector<TMatchPa
         double sum = 0;
         for (long row : result.sets[s]) sum += PartOfRow(parts, row).value;
         out += d.GetItem(Set) + " " + std::to_string(s + 1) + " (" + d.GetItem(Mean) + " " +
-               JournalNumber(sum / static_cast<double>(result.sets[s].size())) + "):\n";
+               text(sum / static_cast<double>(result.sets[s].size())) + "):\n";
         for (long row : result.sets[s]) out += rowLine(row);
     }
     out += d.GetItem(LeftOver) + ": " + std::to_string(result.left.size()) + "\n";

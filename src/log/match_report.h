@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ struct TMatchRowInfo {
 };
 
 // `parts` in ascending row order (rows that could not be read may be
-// missing); `info` indexed by row - 1.
+// missing); `info` indexed by row - 1. Values are written by `number`, the
+// journal's own form unless given.
 std::string MatchSetsText(const TMatchResult& result, const std::vector<TMatchPart>& parts,
-                          const std::vector<TMatchRowInfo>& info, const i18n::TLexicons& lexicons);
+                          const std::vector<TMatchRowInfo>& info, const i18n::TLexicons& lexicons,
+                          const std::function<std::string(double)>& number = {});
 
 }  // namespace logcore

@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "control/sorting_control.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSpinBox>
+#include <cmath>
+
+#include "app/log_table.h"
+#include "app/main.h"
+#include "app/program_state.h"
+#include "control/recording_control.h"
+#include "control/reference_editor.h"
+#include "control/sorting_window.h"
+#include "control/sweep_control.h"
+#include "log/log_row.h"
+#include "log/tolerance.h"
+
+namespace {
+
+using namespace i18n::bintext;
+
+}  // namespace
+
+SortingControl::SortingControl(TForm1& form, TDemoParts demoParts, QObject* parent)
+    : QObject(parent),
+      form_(form),
+      demoParts_(std::move(demoParts)),
+      shortcut_(new QAction(&form)),
+      beeper_([] { QApplication::beep(); }) {
+    shortcut_->setObjectName("ActionSorting");
+    shortcut_->setShortcut(QKeySequence(Qt::Key_F9));
+    shortcut_->setShortcutContext(Qt::WindowShortcut);
+    form_.addAction(shortcut_);
+    connect(shortcut_, &QAction::triggered, this, [this] {
+        if (window_ && window_->isVisible() && !capturing_)
+            window_->close();
+        else
+            BSortClick();
+    });
+    connect(form_.BSort, &QPushButton::clicked, this, [this] { BSortClick(); });
+    connect(form_.SP1, &QPushButton::toggled, this, [this] { UpdateCaptureAllowed(); });
+    ApplyTexts();
+}
+
+void SortingControl::BSortClick() {
+    if (!window_) {
+        window_ = new SortingWindow(&form_, form_.lexicons, static_cast<bool>(demoParts_));
+        const QRect main = form_.frameGeometry();
+        window_->move(std::max(main.left(), main.right() - window_->width() - 12), main.top() + 40);
+        connect(window_, &SortingWindow::BandsEntered, this, &SortingControl::EnterBands);
+        connect(window_, &SortingWindow::CaptureClicked, this, &SortingControl::ToggleCapture);
+        connect(window_, &SortingWindow::FindSetsClicked, this, &SortingControl::FindSets);
+        connect(window_, &SortingWindow::TakeOffClicked, this, [this] { demoParts_(false); });
+        connect(window_, &SortingWindow::PutOnClicked, this, [this] { demoParts_(true); });
+        ShowCounts();
+    }
+    UpdateCaptureAllowed();
+    window_->show();
+    window_->raise();
+}
+
+void SortingControl::ApplyTexts() {
+    const auto& d = form_.lexicons.Dbins;
+    form_.BSort->setText(QString::fromStdString(d.GetItem(ButtonCaption)));
+    form_.BSort->setToolTip(QString::fromStdString(d.GetItem(ButtonTip)));
+    if (!window_) return;
+    window_->Retitle();
+    ShowCounts();
+    refusalShown_ = -1;  // shown again in the new language
+    UpdateCaptureAllowed();
+}
+
+void SortingControl::EnterBands(const QString& text) {
+    std::optional<logcore::TBins> bins;
+    if (text.trimmed().isEmpty()) {
+        bins.emplace();  // no bins: rows are logged without one
+    } else {
+        std::string why;
+        bins = logcore::ParseBins(text.toStdString(), why);
+    }
+    window_->ShowBandsRefused(!bins);
+    // A refused list keeps the bins in use.
+    if (!bins || bins->bands == bins_.bands) return;
+    bins_ = std::move(*bins);
+    // Counts under other bands cannot be carried over.
+    const bool restarted = counts_.Sorted() + counts_.unsorted > 0;
+    counts_ = {};
+    lastBin_.reset();
+    ShowCounts();
+    if (restarted)
+        window_->ShowCaptureStatus(
+            QString::fromStdString(form_.lexicons.Dbins.GetItem(CountsRestarted)));
+}
+
+std::optional<int> SortingControl::BinOfShownReading() const {
+    if (bins_.Empty()) return std::nullopt;
+    return logcore::BinOfReading(
+        bins_, form_.reference->Input(),
+        logcore::MeasuredFrom(form_.screen.State(), form_.screen.Settings()));
+}
+
+void SortingControl::RowAppended(const logcore::TJournalRow& row) {
+    parts_.push_back(
+        {static_cast<long>(parts_.size()) + 1, row.primary.value_or(std::nan("")), row.secondary});
+    partInfo_.push_back({row.position, row.name});
+    if (!bins_.Empty()) {
+        counts_.Add(row.bin);
+        lastBin_ = row.bin;
+    }
+    ShowCounts();
+    if (capturedRow_ && window_ && window_->BeepBox()->isChecked()) beeper_();
+}
+
+void SortingControl::LogEmptied() {
+    parts_.clear();
+    partInfo_.clear();
+    counts_ = {};
+    lastBin_.reset();
+    capture_.Reset();
+    ShowCounts();
+}
+
+void SortingControl::ShowCounts() {
+    if (!window_) return;
+    window_->ShowCounts(bins_, counts_);
+    window_->ShowLastBin(bins_, lastBin_);
+}
+
+std::optional<int> SortingControl::CaptureRefusal() const {
+    if (form_.recording->Running()) return RunGoing;
+    if (form_.sweep->Running()) return SweepGoing;
+    if (form_.recording->Mode() != RecordingControl::SinglePart) return MultiMode;
+    if (!form_.state.MeterConnected || form_.screen.VisiblePanel() != display::TPanel::Rlcd)
+        return NotReady;
+    return std::nullopt;
+}
+
+void SortingControl::UpdateCaptureAllowed() {
+    if (!window_) return;
+    const std::optional<int> refusal = CaptureRefusal();
+    window_->SetCaptureAllowed(!refusal);
+    // The status line changes with the reason only, so a note stays until then.
+    if (capturing_ || refusal == refusalShown_) return;
+    refusalShown_ = refusal;
+    window_->ShowCaptureStatus(
+        refusal ? QString::fromStdString(form_.lexicons.Dbins.GetItem(*refusal)) : QString());
+}
+
+void SortingControl::ToggleCapture() {
+    if (capturing_) {
+        StopCapture();
+        return;
+    }
+    if (CaptureRefusal()) {
+        UpdateCaptureAllowed();
+        return;
+    }
+    capture_ = logcore::TCapture({window_->SettleBox()->value(), window_->SpreadBox()->value()});
+    capturing_ = true;
+    window_->SetCapturing(true);
+    window_->ShowCaptureStatus(QString::fromStdString(form_.lexicons.Dbins.GetItem(PutPart)));
+    form_.recording->SetCaptureRunning(true);
+}
+
+void SortingControl::StopCapture() {
+    if (!capturing_) return;
+    capturing_ = false;
+    form_.recording->SetCaptureRunning(false);
+    if (!window_) return;
+    window_->SetCapturing(false);
+    const std::optional<int> refusal = CaptureRefusal();
+    refusalShown_ = refusal;
+    window_->SetCaptureAllowed(!refusal);
+    window_->ShowCaptureStatus(
+        QString::fromStdString(form_.lexicons.Dbins.GetItem(refusal.value_or(CaptureStopped))));
+}
+
+void SortingControl::FrameAccepted(bool rlcChecked) {
+    if (!capturing_) {
+        UpdateCaptureAllowed();
+        return;
+    }
+    if (CaptureRefusal()) {
+        StopCapture();  // and says why
+        return;
+    }
+    if (!rlcChecked) return;
+    const protocol::TMeterState& st = form_.screen.State();
+    const bool hadPart = capture_.Taken().has_value();
+    if (capture_.Feed(
+            {st.Rs, st.Xs, logcore::ShownSiValues(st, form_.screen.Settings()).primary})) {
+        capturedRow_ = true;
+        form_.log->AppendLogRow();
+        capturedRow_ = false;
+        window_->ShowCaptureStatus(QString::fromStdString(form_.lexicons.Dbins.GetItem(PartTaken)));
+    } else if (hadPart && !capture_.Taken()) {
+        window_->ShowCaptureStatus(QString::fromStdString(form_.lexicons.Dbins.GetItem(PutPart)));
+    }
+}
+
+void SortingControl::LinkLost() {
+    StopCapture();
+}
+
+void SortingControl::FindSets() {
+    const auto& d = form_.lexicons.Dbins;
+    if (parts_.empty()) {
+        window_->ShowMatch(QString::fromStdString(d.GetItem(NoRows)));
+        return;
+    }
+    std::string why;
+    const std::optional<double> within =
+        logcore::ParseWithin(window_->WithinBox()->text().toStdString(), why);
+    std::optional<double> within2;
+    const QString second = window_->Within2Box()->text().trimmed();
+    if (!second.isEmpty()) {
+        within2 = logcore::ParseWithin(second.toStdString(), why);
+        if (!within2) {
+            window_->ShowMatch(QString::fromStdString(d.GetItem(WithinRefused)));
+            return;
+        }
+    }
+    if (!within) {
+        window_->ShowMatch(QString::fromStdString(d.GetItem(WithinRefused)));
+        return;
+    }
+    const logcore::TMatchResult result =
+        logcore::MatchSets(parts_, {window_->SetSizeBox()->value(), *within, within2});
+    window_->ShowMatch(QString::fromStdString(logcore::MatchSetsText(
+        result, parts_, partInfo_, form_.lexicons,
+        [](double v) { return QLocale().toString(v, 'g', 6).toStdString(); })));
+}

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "log/bins.h"
+#include "log/capture.h"
+#include "log/journal.h"
+#include "log/match_report.h"
+#include "log/matching.h"
+
+class QAction;
+class SortingWindow;
+class TForm1;
+
+// The sorting bench over the window's log: every logged part goes into a bin
+// (the journal's bin column), the counts per bin follow the log, hands-free
+// capture logs one row per part put on the probes, and the current log's
+// parts can be grouped into matched sets. Capture and a recording run or a
+// sweep exclude each other.
+class SortingControl : public QObject {
+    Q_OBJECT
+
+  public:
+    // Puts a part on the demo meter's probes (true) or takes it off (false).
+    using TDemoParts = std::function<void(bool on)>;
+
+    SortingControl(TForm1& form, TDemoParts demoParts, QObject* parent);
+
+    // Opens the window (the button and F9); F9 closes it again.
+    void BSortClick();
+    void ApplyTexts();
+
+    // The bin of the reading on the screen, for the row being logged; empty
+    // without bins.
+    std::optional<int> BinOfShownReading() const;
+    void RowAppended(const logcore::TJournalRow& row);
+    void LogEmptied();
+    // Every accepted frame; `rlcChecked` when it showed RLC readings that were
+    // checked against the reference.
+    void FrameAccepted(bool rlcChecked);
+    // The meter's link went down.
+    void LinkLost();
+
+    bool Capturing() const { return capturing_; }
+    void StopCapture();
+    const logcore::TBins& Bins() const { return bins_; }
+    const logcore::TBinCounts& Counts() const { return counts_; }
+    // Null until the window is first opened.
+    SortingWindow* Window() const { return window_; }
+    QAction* Shortcut() const { return shortcut_; }
+    // Tests hear the beep here.
+    void SetBeeper(std::function<void()> beeper) { beeper_ = std::move(beeper); }
+
+  private:
+    void EnterBands(const QString& text);
+    void ToggleCapture();
+    // Why capture cannot run now; empty when it can.
+    std::optional<int> CaptureRefusal() const;
+    void UpdateCaptureAllowed();
+    void FindSets();
+    void ShowCounts();
+
+    TForm1& form_;
+    TDemoParts demoParts_;
+    SortingWindow* window_ = nullptr;
+    QAction* shortcut_;
+    logcore::TBins bins_;
+    logcore::TBinCounts counts_;
+    std::optional<int> lastBin_;
+    bool capturing_ = false;
+    // The reason against capture the status line shows; -1 before any.
+    std::optional<int> refusalShown_ = -1;
+    bool capturedRow_ = false;  // the row being appended was taken by capture
+    logcore::TCapture capture_;
+    // The current log's parts, in the order logged (as its journal holds them).
+    std::vector<logcore::TMatchPart> parts_;
+    std::vector<logcore::TMatchRowInfo> partInfo_;
+    std::function<void()> beeper_;
+};
