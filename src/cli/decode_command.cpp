@@ -60,56 +60,25 @@ struct TDecodeOptions {
     std::optional<std::string> bins;
 };
 
-bool ParseArgs(const std::vector<std::string>& args, TDecodeOptions& opt, std::string& error) {
-    bool fileSeen = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--lang") {
-            if (!value(v)) return false;
-            if (i18n::NormalizeLanguageCode(v).empty()) {
-                error = "--lang must be a two-letter language code such as ru or en";
-                return false;
-            }
-            opt.lang = i18n::NormalizeLanguageCode(v);
-        } else if (a == "--lang-dir") {
-            if (!value(v)) return false;
-            opt.langDir = v;
-        } else if (a == "--decimal") {
-            if (!value(v) || !ParseDecimalOption(v, error)) return false;
-            opt.decimal = v;
-        } else if (a == "--group") {
-            if (!value(v)) return false;
-            opt.group = v;
-        } else if (a == "--ref" || a == "--tol" || a == "--ref2" || a == "--tol2") {
-            if (!value(v)) return false;
-            TReferenceOption& o = a.ends_with('2') ? opt.secondary : opt.primary;
-            (a.starts_with("--ref") ? o.ref : o.tol) = v;
-        } else if (a == "--bins") {
-            if (!value(v)) return false;
-            opt.bins = v;
-        } else if (a == "--model") {
-            if (!value(v) || !ParseModelOption(v, opt.model, error)) return false;
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option " + a;
+bool ReadArgs(const TArgParser& p, TDecodeOptions& opt, std::string& error) {
+    if (const auto lang = p.Get("--lang")) {
+        opt.lang = i18n::NormalizeLanguageCode(*lang);
+        if (opt.lang.empty()) {
+            error = "--lang must be a two-letter language code such as ru or en";
             return false;
-        } else {
-            if (fileSeen) {
-                error = "only one input file";
-                return false;
-            }
-            opt.file = a;
-            fileSeen = true;
         }
     }
+    opt.langDir = p.Get("--lang-dir");
+    opt.decimal = p.Get("--decimal");
+    if (opt.decimal && !ParseDecimalOption(*opt.decimal, error)) return false;
+    opt.group = p.Get("--group");
+    const TSortingArgs sorting = ReadSortingArgs(p);
+    opt.primary = sorting.primary;
+    opt.secondary = sorting.secondary;
+    opt.bins = sorting.bins;
+    if (const auto model = p.Get("--model"); model && !ParseModelOption(*model, opt.model, error))
+        return false;
+    if (!p.Positionals().empty()) opt.file = p.Positionals()[0];
     return true;
 }
 
@@ -343,12 +312,15 @@ void AppendFrame(TOutBuffer& j, const display::TScreenState& screen,
 }  // namespace
 
 int RunDecode(const std::vector<std::string>& args) {
+    TArgParser parser("decode", kUsage);
+    for (const char* name : {"--lang", "--lang-dir", "--decimal", "--group", "--model"})
+        parser.Value({name});
+    DeclareSortingArgs(parser);
+    parser.Positional(1, "only one input file");
+    if (const std::optional<int> status = parser.Parse(args)) return *status;
     TDecodeOptions opt;
     std::string error;
-    if (!ParseArgs(args, opt, error)) {
-        std::cerr << "rlc-meter decode: " << error << "\n" << kUsage;
-        return 2;
-    }
+    if (!ReadArgs(parser, opt, error)) return parser.Refuse(error);
 
     struct TOwnedFd {
         int fd = -1;
@@ -376,8 +348,7 @@ int RunDecode(const std::vector<std::string>& args) {
     TSorting sorting;
     if (!BuildReference(opt.primary, opt.secondary, sep.decimal, sorting.input, error) ||
         !BuildBins(opt.bins, opt.primary, sorting.bins, error)) {
-        std::cerr << "rlc-meter decode: " << error << "\n" << kUsage;
-        return 2;
+        return parser.Refuse(error);
     }
 
     i18n::TLexicons lexicons;

@@ -30,30 +30,12 @@ struct TExportOptions {
     std::vector<std::string> files;
 };
 
-bool ParseArgs(const std::vector<std::string>& args, TExportOptions& opt, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--lang" || a == "--decimal") {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            const std::string& v = args[++i];
-            if (a == "--decimal") {
-                opt.decimal = v;
-            } else if (v == "ru" || v == "en") {
-                opt.lang = v;
-            } else {
-                error = "--lang must be ru or en";
-                return false;
-            }
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option " + a;
-            return false;
-        } else {
-            opt.files.push_back(a);
-        }
-    }
+bool ReadArgs(const TArgParser& p, TExportOptions& opt, std::string& error) {
+    opt.decimal = p.Get("--decimal");
+    std::optional<std::string> lang;
+    if (!p.Choice("--lang", {"ru", "en"}, lang, error)) return false;
+    if (lang) opt.lang = *lang;
+    opt.files = p.Positionals();
     if (opt.files.size() != 2) {
         error = "give one journal file and one workbook file";
         return false;
@@ -76,27 +58,20 @@ std::string SystemDecimal() {
 }  // namespace
 
 int RunExport(const std::vector<std::string>& args) {
+    TArgParser parser("export", kUsage);
+    parser.Value({"--lang"});
+    parser.Value({"--decimal"});
+    parser.Positional(2, "give one journal file and one workbook file");
+    if (const std::optional<int> status = parser.Parse(args)) return *status;
     TExportOptions opt;
     std::string error;
-    if (!ParseArgs(args, opt, error)) {
-        std::cerr << "rlc-meter export: " << error << "\n" << kUsage;
-        return 2;
-    }
+    if (!ReadArgs(parser, opt, error)) return parser.Refuse(error);
     const std::string& journalPath = opt.files[0];
     const std::string& outPath = opt.files[1];
     i18n::TLexicons lexicons;
-    {
-        std::string langError;
-        if (!LoadToolLanguage(opt.lang, std::nullopt, lexicons, langError)) {
-            std::fprintf(stderr, "rlc-meter export: %s\n", langError.c_str());
-            return 2;
-        }
-    }
     TInputFile input;
-    if (!input.Open(journalPath, error)) {
-        std::cerr << "rlc-meter export: " << error << "\n";
-        return 2;
-    }
+    if (const auto status = OpenJournal(parser, opt.lang, journalPath, lexicons, input))
+        return *status;
     logcore::TJournalReader reader(logcore::FileSource(input.Fd()));
     exporter::TJournalGridIndex index;
     int status = 0;

@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "app/main.h"
+#include "cli/arg_parser.h"
 #include "cli/lang_commands.h"
 #include "control/language_control.h"
 #include "i18n/lang_catalog.h"
@@ -79,25 +81,19 @@ std::vector<i18n::TLanguageFile> Superiors(const std::string& path, const i18n::
 }  // namespace
 
 int RunLangTemplate(const std::vector<std::string>& args) {
-    bool utf8 = false;
-    for (const std::string& a : args) {
-        if (a != "--utf8") {
-            std::cerr << "rlc-meter lang-template: unknown argument " << a << "\n"
-                      << kTemplateUsage;
-            return 2;
-        }
-        utf8 = true;
-    }
-    WriteBytes(i18n::WriteLanguageFile(WindowTemplate(), utf8));
+    TArgParser parser("lang-template", kTemplateUsage);
+    parser.Flag({"--utf8"});
+    if (const std::optional<int> status = parser.Parse(args)) return *status;
+    WriteBytes(i18n::WriteLanguageFile(WindowTemplate(), parser.Has("--utf8")));
     return 0;
 }
 
 int RunLangCheck(const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].starts_with("-")) {
-        std::cerr << kCheckUsage;
-        return 2;
-    }
-    const std::string& path = args[0];
+    TArgParser parser("lang-check", kCheckUsage);
+    parser.Positional(1, "only one language file");
+    if (const std::optional<int> status = parser.Parse(args)) return *status;
+    if (parser.Positionals().empty()) return parser.Refuse("no language file given");
+    const std::string& path = parser.Positionals()[0];
     const auto read = ReadFile(path, "lang-check");
     if (!read) return 2;
     const i18n::TCheckReport report =
@@ -117,17 +113,14 @@ int RunLangCheck(const std::vector<std::string>& args) {
 }
 
 int RunLangMerge(const std::vector<std::string>& args) {
-    bool utf8 = false;
+    TArgParser parser("lang-merge", kMergeUsage);
+    parser.Flag({"--utf8"});
+    parser.Positional(SIZE_MAX);
+    if (const std::optional<int> status = parser.Parse(args)) return *status;
+    if (parser.Positionals().empty()) return parser.Refuse("no language file given");
+    const bool utf8 = parser.Has("--utf8");
     std::vector<i18n::TLanguageFile> sources;
-    for (const std::string& a : args) {
-        if (a == "--utf8") {
-            utf8 = true;
-            continue;
-        }
-        if (a.starts_with("-")) {
-            std::cerr << "rlc-meter lang-merge: unknown option " << a << "\n" << kMergeUsage;
-            return 2;
-        }
+    for (const std::string& a : parser.Positionals()) {
         const auto read = ReadFile(a, "lang-merge");
         if (!read) return 2;
         for (const i18n::TBadLine& bad : read->bad)
@@ -137,10 +130,6 @@ int RunLangMerge(const std::vector<std::string>& args) {
             return 2;
         }
         sources.push_back(read->file);
-    }
-    if (sources.empty()) {
-        std::cerr << kMergeUsage;
-        return 2;
     }
     std::vector<std::string> lacking;
     const i18n::TLanguageFile merged = i18n::MergeLanguages(WindowTemplate(), sources, lacking);

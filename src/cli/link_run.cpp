@@ -57,37 +57,31 @@ TDemoMeter::~TDemoMeter() {
     thread_.join();
 }
 
-TArgTaken TakeLinkArg(const std::vector<std::string>& args, std::size_t& i, TLinkArgs& link,
-                      std::string& error) {
-    const std::string& a = args[i];
-    const bool takesValue = a == "--port" || a == "--model" || a == "--part";
-    if (takesValue && i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return TArgTaken::Bad;
-    }
-    if (a == "--port") {
-        link.port = args[++i];
-    } else if (a == "--demo") {
-        link.demo = true;
-    } else if (a == "--model") {
-        const std::string& v = args[++i];
+void DeclareLinkArgs(TArgParser& parser) {
+    parser.Value({"--port"});
+    parser.Flag({"--demo"});
+    parser.Value({"--model"});
+    parser.Value({"--part"});
+    parser.Flag({"--quiet", "-q"});
+    parser.Flag({"--no-reconnect"});
+}
+
+bool ReadLinkArgs(const TArgParser& parser, TLinkArgs& link, std::string& error) {
+    link.port = parser.Get("--port");
+    link.demo = parser.Has("--demo");
+    link.part = parser.Get("--part");
+    link.quiet = parser.Has("--quiet");
+    link.reconnect = !parser.Has("--no-reconnect");
+    if (const auto v = parser.Get("--model")) {
         int m = -1;
-        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), m);
-        if (ec != std::errc{} || end != v.data() + v.size() || m < 0 || m > 3) {
+        const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), m);
+        if (ec != std::errc{} || end != v->data() + v->size() || m < 0 || m > 3) {
             error = "--model must be 0 (KS15), 1 (KS16), 2 (KS17) or 3 (KS19)";
-            return TArgTaken::Bad;
+            return false;
         }
         link.model = m;
-    } else if (a == "--part") {
-        link.part = args[++i];
-    } else if (a == "--quiet" || a == "-q") {
-        link.quiet = true;
-    } else if (a == "--no-reconnect") {
-        link.reconnect = false;
-    } else {
-        return TArgTaken::No;
     }
-    return TArgTaken::Yes;
+    return CheckLinkArgs(link, error);
 }
 
 bool CheckLinkArgs(const TLinkArgs& link, std::string& error) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/arg_parser.h"
 #include "link/adapter_locator.h"
 #include "link/link_session.h"
 #include "sim/meter.h"
@@ -67,11 +68,11 @@ struct TLinkArgs {
     bool quiet = false;
     bool reconnect = true;
 };
-enum class TArgTaken { No, Yes, Bad };
-// Takes args[i] (and its value, moving i on) when it is --port, --demo,
-// --model, --part, --quiet (-q) or --no-reconnect; Bad with `error` set.
-TArgTaken TakeLinkArg(const std::vector<std::string>& args, std::size_t& i, TLinkArgs& link,
-                      std::string& error);
+// Declares --port, --demo, --model, --part, --quiet (-q) and --no-reconnect.
+void DeclareLinkArgs(TArgParser& parser);
+// Reads them back; false with `error` set for a bad --model or what
+// CheckLinkArgs refuses.
+bool ReadLinkArgs(const TArgParser& parser, TLinkArgs& link, std::string& error);
 // What the options say together: --demo or --port, --part only with --demo.
 bool CheckLinkArgs(const TLinkArgs& link, std::string& error);
 

@@ -30,9 +30,7 @@ struct TLogOptions {
     std::optional<double> duration;
     std::optional<std::string> set;
     std::optional<protocol::TDisplayMode> mode;
-    TReferenceOption primary;
-    TReferenceOption secondary;
-    std::optional<std::string> bins;
+    TSortingArgs sorting;
     bool capture = false;
     logcore::TCaptureSettings settle;
     bool settleGiven = false;
@@ -40,113 +38,77 @@ struct TLogOptions {
     std::optional<std::string> decimal;
 };
 
-bool ParseArgs(const std::vector<std::string>& args, TLogOptions& opt, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        std::string v;
-        auto value = [&] {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
-        auto whole = [&](long& n, long min) {
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-            return ec == std::errc{} && end == v.data() + v.size() && n >= min;
-        };
-        if (const TArgTaken taken = TakeLinkArg(args, i, opt.link, error); taken != TArgTaken::No) {
-            if (taken == TArgTaken::Bad) return false;
-        } else if (a == "--out") {
-            if (!value()) return false;
-            opt.out = v;
-        } else if (a == "--format") {
-            if (!value()) return false;
-            if (v != "csv" && v != "jsonl") {
-                error = "--format must be csv or jsonl";
-                return false;
-            }
-            opt.format = v == "csv" ? TLogFormat::Csv : TLogFormat::Jsonl;
-        } else if (a == "--count") {
-            if (!value()) return false;
-            long n = 0;
-            if (!whole(n, 1)) {
-                error = "--count must be a whole number of lines, 1 or more";
-                return false;
-            }
-            opt.count = n;
-        } else if (a == "--duration") {
-            if (!value()) return false;
-            char* end = nullptr;
-            const double s = std::strtod(v.c_str(), &end);
-            if (end == v.c_str() || *end != '\0' || !(s > 0) || s > 1e7) {
-                error = "--duration must be a number of seconds above 0";
-                return false;
-            }
-            opt.duration = s;
-        } else if (a == "--set") {
-            if (!value()) return false;
-            opt.set = opt.set ? *opt.set + "," + v : v;
-        } else if (a == "--mode") {
-            if (!value()) return false;
-            if (v == "rlcd")
-                opt.mode = protocol::TDisplayMode::Rlcd;
-            else if (v == "rd")
-                opt.mode = protocol::TDisplayMode::Rd;
-            else if (v == "u")
-                opt.mode = protocol::TDisplayMode::U;
-            else {
-                error = "--mode must be rlcd, rd or u";
-                return false;
-            }
-        } else if (a == "--ref" || a == "--tol" || a == "--ref2" || a == "--tol2") {
-            if (!value()) return false;
-            TReferenceOption& o = a.ends_with('2') ? opt.secondary : opt.primary;
-            (a.starts_with("--ref") ? o.ref : o.tol) = v;
-        } else if (a == "--bins") {
-            if (!value()) return false;
-            opt.bins = v;
-        } else if (a == "--capture") {
-            opt.capture = true;
-        } else if (a == "--settle") {
-            if (!value()) return false;
-            long n = 0;
-            if (!whole(n, 2) || n > 100) {
-                error = "--settle must be a number of reports from 2 to 100";
-                return false;
-            }
-            opt.settle.settleReports = static_cast<int>(n);
-            opt.settleGiven = true;
-        } else if (a == "--spread") {
-            if (!value()) return false;
-            const std::optional<double> p = logcore::ParseWithin(v, error);
-            if (!p || *p <= 0) {
-                error = "--spread must be a percentage above 0 and below 100, such as 0.5%";
-                return false;
-            }
-            opt.settle.spreadPercent = *p;
-            opt.settleGiven = true;
-        } else if (a == "--lang") {
-            if (!value()) return false;
-            if (v != "ru" && v != "en") {
-                error = "--lang must be ru or en";
-                return false;
-            }
-            opt.lang = v;
-        } else if (a == "--decimal") {
-            if (!value() || !ParseDecimalOption(v, error)) return false;
-            opt.decimal = v;
-        } else {
-            error = "unknown argument '" + a + "'";
+void DeclareArgs(TArgParser& p) {
+    DeclareLinkArgs(p);
+    for (const char* name : {"--out", "--format", "--count", "--duration", "--set", "--mode",
+                             "--settle", "--spread", "--lang", "--decimal"})
+        p.Value({name});
+    DeclareSortingArgs(p);
+    p.Flag({"--capture"});
+}
+
+bool WholeNumber(const std::string& v, long& n, long min) {
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    return ec == std::errc{} && end == v.data() + v.size() && n >= min;
+}
+
+bool ReadArgs(const TArgParser& p, TLogOptions& opt, std::string& error) {
+    if (!ReadLinkArgs(p, opt.link, error)) return false;
+    opt.out = p.Get("--out");
+    std::optional<std::string> v;
+    if (!p.Choice("--format", {"csv", "jsonl"}, v, error)) return false;
+    if (v) opt.format = *v == "csv" ? TLogFormat::Csv : TLogFormat::Jsonl;
+    if (const auto count = p.Get("--count")) {
+        long n = 0;
+        if (!WholeNumber(*count, n, 1)) {
+            error = "--count must be a whole number of lines, 1 or more";
             return false;
         }
+        opt.count = n;
     }
+    if (const auto duration = p.Get("--duration")) {
+        char* end = nullptr;
+        const double s = std::strtod(duration->c_str(), &end);
+        if (end == duration->c_str() || *end != '\0' || !(s > 0) || s > 1e7) {
+            error = "--duration must be a number of seconds above 0";
+            return false;
+        }
+        opt.duration = s;
+    }
+    for (const std::string& set : p.All("--set")) opt.set = opt.set ? *opt.set + "," + set : set;
+    if (!p.Choice("--mode", {"rlcd", "rd", "u"}, v, error)) return false;
+    if (v)
+        opt.mode = *v == "rlcd" ? protocol::TDisplayMode::Rlcd
+                   : *v == "rd" ? protocol::TDisplayMode::Rd
+                                : protocol::TDisplayMode::U;
+    opt.sorting = ReadSortingArgs(p);
+    opt.capture = p.Has("--capture");
+    if (const auto settle = p.Get("--settle")) {
+        long n = 0;
+        if (!WholeNumber(*settle, n, 2) || n > 100) {
+            error = "--settle must be a number of reports from 2 to 100";
+            return false;
+        }
+        opt.settle.settleReports = static_cast<int>(n);
+        opt.settleGiven = true;
+    }
+    if (const auto spread = p.Get("--spread")) {
+        const std::optional<double> percent = logcore::ParseWithin(*spread, error);
+        if (!percent || *percent <= 0) {
+            error = "--spread must be a percentage above 0 and below 100, such as 0.5%";
+            return false;
+        }
+        opt.settle.spreadPercent = *percent;
+        opt.settleGiven = true;
+    }
+    if (!p.Choice("--lang", {"ru", "en"}, v, error)) return false;
+    if (v) opt.lang = *v;
+    opt.decimal = p.Get("--decimal");
+    if (opt.decimal && !ParseDecimalOption(*opt.decimal, error)) return false;
     if (opt.settleGiven && !opt.capture) {
         error = "--settle and --spread need --capture";
         return false;
     }
-    if (!CheckLinkArgs(opt.link, error)) return false;
     if (opt.mode == protocol::TDisplayMode::U && opt.link.model &&
         !protocol::UCommandAllowed(static_cast<protocol::TMeterModel>(*opt.link.model))) {
         error = "--mode u: this model has no U mode (models 0 and 2 do)";
@@ -300,36 +262,22 @@ class TLogRun : public TLinkRun {
 }  // namespace
 
 int RunLog(const std::vector<std::string>& args) {
-    if (HelpAsked(args)) {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
-        return kDone;
-    }
+    TArgParser parser("log", kUsage, kHelp);
+    DeclareArgs(parser);
+    if (const std::optional<int> status = parser.Parse(args)) return *status;
     TLogOptions opt;
     std::string error;
-    if (!ParseArgs(args, opt, error)) {
-        std::fprintf(stderr, "rlc-meter log: %s\n%s", error.c_str(), kUsage);
-        return kBadUsage;
-    }
+    if (!ReadArgs(parser, opt, error)) return parser.Refuse(error);
 
-    // Settings are named as the English pickers show them ("1k", not "1к"), so
-    // only --set needs the English language file.
     i18n::TLexicons english;
-    if (!LoadToolLanguage("en", std::nullopt, english, error) && opt.set) {
-        std::fprintf(stderr, "rlc-meter log: %s\n", error.c_str());
-        return kBadUsage;
-    }
-    error.clear();
+    if (!LoadPickerNames(opt.set.has_value(), english, error)) return parser.Fail(error, kBadUsage);
     std::vector<TSetChoice> choices;
     if (opt.set) {
         const auto model = opt.link.model
                                ? std::optional(static_cast<protocol::TMeterModel>(*opt.link.model))
                                : std::nullopt;
         const auto parsed = ParseSetOption(*opt.set, model, english, error);
-        if (!parsed) {
-            std::fprintf(stderr, "rlc-meter log: %s\n", error.c_str());
-            return kBadUsage;
-        }
+        if (!parsed) return parser.Fail(error, kBadUsage);
         choices = *parsed;
     }
 
@@ -340,23 +288,21 @@ int RunLog(const std::vector<std::string>& args) {
     config.separators = sep;
     if (opt.capture) config.capture = opt.settle;
     if (opt.link.model) config.model = static_cast<protocol::TMeterModel>(*opt.link.model);
-    if (!BuildReference(opt.primary, opt.secondary, sep.decimal, config.reference, error) ||
-        !BuildBins(opt.bins, opt.primary, config.bins, error)) {
-        std::fprintf(stderr, "rlc-meter log: %s\n", error.c_str());
-        return kBadUsage;
+    if (!BuildReference(opt.sorting.primary, opt.sorting.secondary, sep.decimal, config.reference,
+                        error) ||
+        !BuildBins(opt.sorting.bins, opt.sorting.primary, config.bins, error)) {
+        return parser.Fail(error, kBadUsage);
     }
 
     i18n::TLexicons lexicons;
     if (!LoadToolLanguage(opt.lang, std::nullopt, lexicons, error)) {
-        std::fprintf(stderr, "rlc-meter log: %s\n", error.c_str());
-        return kBadUsage;
+        return parser.Fail(error, kBadUsage);
     }
     TLogPipeline pipeline(config, lexicons);
 
     TLineSink sink;
     if (!sink.Open(opt.out, pipeline.Header(), error)) {
-        std::fprintf(stderr, "rlc-meter log: %s\n", error.c_str());
-        return kOutputFailed;
+        return parser.Fail(error, kOutputFailed);
     }
 
     return RunOnLink("log", opt.link, [&](std::unique_ptr<AdapterLocator> locator) {

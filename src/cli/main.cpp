@@ -76,7 +76,7 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 on success, 1 when some input was bad or the output could not\n"
     "be written, 2 on wrong usage\n"
-    "(log and sweep have more: see their --help).\n"
+    "(log and sweep have more). `rlc-meter COMMAND --help` tells a command's options.\n"
     "See rlc-meter(1) for the options.\n";
 
 int Dispatch(int argc, char** argv) {
@@ -86,16 +86,14 @@ int Dispatch(int argc, char** argv) {
     }
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
-    // log and sweep have a help of their own.
-    if (command == "log") return cli::RunLog(args);
-    if (command == "sweep") return cli::RunSweep(args);
-    const bool helpAsked = command == "--help" || command == "-h" || command == "help" ||
-                           std::find(args.begin(), args.end(), "--help") != args.end();
-    if (helpAsked) {
+    if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
         return 0;
     }
+    // Each subcommand answers its own --help.
+    if (command == "log") return cli::RunLog(args);
+    if (command == "sweep") return cli::RunSweep(args);
     if (command == "decode") return cli::RunDecode(args);
     if (command == "simulate") return cli::RunSimulate(args);
     if (command == "profile") return cli::RunProfile(args);

@@ -40,70 +40,39 @@ struct TMatchOptions {
     std::string lang = "ru";
 };
 
-bool ParseArgs(const std::vector<std::string>& args, TMatchOptions& opt, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        std::string v;
-        auto value = [&] {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
-        if (a == "--size") {
-            if (!value()) return false;
-            int k = 0;
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), k);
-            if (ec != std::errc{} || end != v.data() + v.size() || k < 2 || k > 1000) {
-                error = "--size must be a whole number of parts from 2 to 1000";
-                return false;
-            }
-            opt.size = k;
-        } else if (a == "--within" || a == "--within2") {
-            if (!value()) return false;
-            const std::optional<double> p = logcore::ParseWithin(v, error);
-            if (!p) {
-                error = a + " " + error;
-                return false;
-            }
-            (a == "--within" ? opt.within : opt.within2) = p;
-        } else if (a == "--format") {
-            if (!value()) return false;
-            if (v == "text")
-                opt.format = TFormat::Text;
-            else if (v == "csv")
-                opt.format = TFormat::Csv;
-            else if (v == "json")
-                opt.format = TFormat::Json;
-            else {
-                error = "--format must be text, csv or json";
-                return false;
-            }
-        } else if (a == "--lang") {
-            if (!value()) return false;
-            if (v != "ru" && v != "en") {
-                error = "--lang must be ru or en";
-                return false;
-            }
-            opt.lang = v;
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option " + a;
+bool ReadArgs(const TArgParser& p, TMatchOptions& opt, std::string& error) {
+    if (const auto v = p.Get("--size")) {
+        int k = 0;
+        const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), k);
+        if (ec != std::errc{} || end != v->data() + v->size() || k < 2 || k > 1000) {
+            error = "--size must be a whole number of parts from 2 to 1000";
             return false;
-        } else if (!opt.file.empty()) {
-            error = "only one journal file";
-            return false;
-        } else {
-            opt.file = a;
         }
+        opt.size = k;
     }
-    if (opt.file.empty())
+    for (const char* name : {"--within", "--within2"}) {
+        const auto v = p.Get(name);
+        if (!v) continue;
+        const std::optional<double> percent = logcore::ParseWithin(*v, error);
+        if (!percent) {
+            error = std::string(name) + " " + error;
+            return false;
+        }
+        (name == std::string_view("--within") ? opt.within : opt.within2) = percent;
+    }
+    std::optional<std::string> v;
+    if (!p.Choice("--format", {"text", "csv", "json"}, v, error)) return false;
+    if (v) opt.format = *v == "text" ? TFormat::Text : *v == "csv" ? TFormat::Csv : TFormat::Json;
+    if (!p.Choice("--lang", {"ru", "en"}, v, error)) return false;
+    if (v) opt.lang = *v;
+    if (p.Positionals().empty())
         error = "no journal file given";
     else if (!opt.size)
         error = "--size K is needed";
     else if (!opt.within)
         error = "--within P% is needed";
+    else
+        opt.file = p.Positionals()[0];
     return error.empty();
 }
 
@@ -218,22 +187,18 @@ class TPrinter {
 }  // namespace
 
 int RunMatch(const std::vector<std::string>& args) {
+    TArgParser parser("match", kUsage);
+    for (const char* name : {"--size", "--within", "--within2", "--format", "--lang"})
+        parser.Value({name});
+    parser.Positional(1, "only one journal file");
+    if (const std::optional<int> status = parser.Parse(args)) return *status;
     TMatchOptions opt;
     std::string error;
-    if (!ParseArgs(args, opt, error)) {
-        std::fprintf(stderr, "rlc-meter match: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
+    if (!ReadArgs(parser, opt, error)) return parser.Refuse(error);
     i18n::TLexicons lexicons;
-    if (!LoadToolLanguage(opt.lang, std::nullopt, lexicons, error)) {
-        std::fprintf(stderr, "rlc-meter match: %s\n", error.c_str());
-        return 2;
-    }
     TInputFile input;
-    if (!input.Open(opt.file, error)) {
-        std::fprintf(stderr, "rlc-meter match: %s\n", error.c_str());
-        return 2;
-    }
+    if (const auto status = OpenJournal(parser, opt.lang, opt.file, lexicons, input))
+        return *status;
     const TRead read = ReadParts(opt, input.Fd(), lexicons);
     if (read.unreadable) return 2;
     if (!read.journal) return 1;

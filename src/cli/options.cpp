@@ -100,6 +100,16 @@ display::TSeparators SystemSeparators() {
     return sep;
 }
 
+void DeclareSortingArgs(TArgParser& parser) {
+    for (const char* name : {"--ref", "--tol", "--ref2", "--tol2", "--bins"}) parser.Value({name});
+}
+
+TSortingArgs ReadSortingArgs(const TArgParser& parser) {
+    return {{parser.Get("--ref"), parser.Get("--tol")},
+            {parser.Get("--ref2"), parser.Get("--tol2")},
+            parser.Get("--bins")};
+}
+
 bool BuildReference(const TReferenceOption& primary, const TReferenceOption& secondary,
                     const std::string& decimal, logcore::TReferenceInput& in, std::string& error) {
     in.decimalSeparator = ".";
@@ -204,17 +214,29 @@ bool LoadToolLanguage(const std::string& code, const std::optional<std::string>&
     return false;
 }
 
+bool LoadPickerNames(bool needed, i18n::TLexicons& english, std::string& error) {
+    if (LoadToolLanguage("en", std::nullopt, english, error) || !needed) {
+        error.clear();
+        return true;
+    }
+    return false;
+}
+
+std::optional<int> OpenJournal(const TArgParser& parser, const std::string& lang,
+                               const std::string& file, i18n::TLexicons& lexicons,
+                               TInputFile& input) {
+    std::string error;
+    if (!LoadToolLanguage(lang, std::nullopt, lexicons, error) || !input.Open(file, error))
+        return parser.Fail(error, 2);
+    return std::nullopt;
+}
+
 bool ParseDecimalOption(const std::string& text, std::string& error) {
     std::size_t characters = 0;  // bytes that start a UTF-8 character
     for (const unsigned char c : text) characters += (c & 0xC0) != 0x80;
     if (characters == 1) return true;
     error = "--decimal must be exactly one character";
     return false;
-}
-
-bool HelpAsked(const std::vector<std::string>& args) {
-    return std::find(args.begin(), args.end(), "--help") != args.end() ||
-           std::find(args.begin(), args.end(), "-h") != args.end();
 }
 
 bool ParseModelOption(const std::string& text, int& model, std::string& error) {

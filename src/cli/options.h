@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/arg_parser.h"
+#include "cli/input_file.h"
 #include "display/format.h"
 #include "i18n/lexicon.h"
 #include "log/bins.h"
@@ -18,6 +20,15 @@ struct TReferenceOption {
     std::optional<std::string> ref;  // PARAM=VALUE
     std::optional<std::string> tol;
 };
+
+// --ref, --tol, --ref2, --tol2 and --bins as typed.
+struct TSortingArgs {
+    TReferenceOption primary;
+    TReferenceOption secondary;
+    std::optional<std::string> bins;
+};
+void DeclareSortingArgs(TArgParser& parser);
+TSortingArgs ReadSortingArgs(const TArgParser& parser);
 
 // The reference editor that --ref/--tol and --ref2/--tol2 describe, with the
 // point as the decimal separator (`decimal` is accepted in the values too).
@@ -38,9 +49,6 @@ display::TSeparators SystemSeparators();
 // (an empty or longer mark would print numbers that read as other numbers).
 bool ParseDecimalOption(const std::string& text, std::string& error);
 
-// --help or -h among a subcommand's arguments.
-bool HelpAsked(const std::vector<std::string>& args);
-
 // A model number given on the command line (0 to 3), or the message saying why not.
 bool ParseModelOption(const std::string& text, int& model, std::string& error);
 
@@ -50,5 +58,17 @@ bool ParseModelOption(const std::string& text, int& model, std::string& error);
 // that has one.
 bool LoadToolLanguage(const std::string& code, const std::optional<std::string>& dir,
                       i18n::TLexicons& lexicons, std::string& error);
+
+// Settings are named as the English pickers show them ("1k", not "1к"): the
+// English language file into `english`. Its absence is an error only when
+// `needed`.
+bool LoadPickerNames(bool needed, i18n::TLexicons& english, std::string& error);
+
+// How the journal readers (stats, match, export) start: the language of their
+// texts and the journal opened. Empty when both went well; otherwise status 2,
+// the reason printed.
+std::optional<int> OpenJournal(const TArgParser& parser, const std::string& lang,
+                               const std::string& file, i18n::TLexicons& lexicons,
+                               TInputFile& input);
 
 }  // namespace cli

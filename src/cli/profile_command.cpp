@@ -27,38 +27,17 @@ struct TProfileOptions {
     std::string file;
 };
 
-bool ParseArgs(const std::vector<std::string>& args, TProfileOptions& opt, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--lang" || a == "--model") {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            const std::string& v = args[++i];
-            if (a == "--lang") {
-                if (v != "ru" && v != "en") {
-                    error = "--lang must be ru or en";
-                    return false;
-                }
-                opt.lang = v;
-            } else if (!ParseModelOption(v, opt.model, error)) {
-                return false;
-            }
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option " + a;
-            return false;
-        } else if (!opt.file.empty()) {
-            error = "only one profile file";
-            return false;
-        } else {
-            opt.file = a;
-        }
-    }
-    if (opt.file.empty()) {
+bool ReadArgs(const TArgParser& p, TProfileOptions& opt, std::string& error) {
+    std::optional<std::string> lang;
+    if (!p.Choice("--lang", {"ru", "en"}, lang, error)) return false;
+    if (lang) opt.lang = *lang;
+    if (const auto model = p.Get("--model"); model && !ParseModelOption(*model, opt.model, error))
+        return false;
+    if (p.Positionals().empty()) {
         error = "no profile file given";
         return false;
     }
+    opt.file = p.Positionals()[0];
     return true;
 }
 
@@ -106,12 +85,14 @@ std::string EntryJson(const profiles::TProfileEntry& e, std::int32_t number,
 }  // namespace
 
 int RunProfile(const std::vector<std::string>& args) {
+    TArgParser parser("profile", kUsage);
+    parser.Value({"--lang"});
+    parser.Value({"--model"});
+    parser.Positional(1, "only one profile file");
+    if (const std::optional<int> status = parser.Parse(args)) return *status;
     TProfileOptions opt;
     std::string error;
-    if (!ParseArgs(args, opt, error)) {
-        std::cerr << "rlc-meter profile: " << error << "\n" << kUsage;
-        return 2;
-    }
+    if (!ReadArgs(parser, opt, error)) return parser.Refuse(error);
     std::vector<std::uint8_t> bytes;
     if (!ReadInputFile(opt.file, bytes, error)) {
         std::cerr << "rlc-meter profile: " << error << "\n";

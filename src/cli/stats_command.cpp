@@ -33,89 +33,51 @@ struct TStatsOptions {
     std::string lang = "ru";
     std::string decimal = ".";
     std::string file;
-    TReferenceOption primary;
-    TReferenceOption secondary;
-    std::optional<std::string> bins;
+    TSortingArgs sorting;
 };
 
-bool ParseArgs(const std::vector<std::string>& args, TStatsOptions& opt, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--format") {
-            if (!value(v)) return false;
-            if (v != "text" && v != "json") {
-                error = "--format must be text or json";
-                return false;
-            }
-            opt.json = v == "json";
-        } else if (a == "--lang") {
-            if (!value(v)) return false;
-            if (v != "ru" && v != "en") {
-                error = "--lang must be ru or en";
-                return false;
-            }
-            opt.lang = v;
-        } else if (a == "--decimal") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "--decimal needs a character";
-                return false;
-            }
-            opt.decimal = v;
-        } else if (a == "--ref" || a == "--tol" || a == "--ref2" || a == "--tol2") {
-            if (!value(v)) return false;
-            TReferenceOption& o = a.ends_with('2') ? opt.secondary : opt.primary;
-            (a.starts_with("--ref") ? o.ref : o.tol) = v;
-        } else if (a == "--bins") {
-            if (!value(v)) return false;
-            opt.bins = v;
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option " + a;
+bool ReadArgs(const TArgParser& p, TStatsOptions& opt, std::string& error) {
+    std::optional<std::string> v;
+    if (!p.Choice("--format", {"text", "json"}, v, error)) return false;
+    opt.json = v == "json";
+    if (!p.Choice("--lang", {"ru", "en"}, v, error)) return false;
+    if (v) opt.lang = *v;
+    if (const auto decimal = p.Get("--decimal")) {
+        if (decimal->empty()) {
+            error = "--decimal needs a character";
             return false;
-        } else if (!opt.file.empty()) {
-            error = "only one journal file";
-            return false;
-        } else {
-            opt.file = a;
         }
+        opt.decimal = *decimal;
     }
-    if (opt.file.empty()) error = "no journal file given";
-    return error.empty();
+    opt.sorting = ReadSortingArgs(p);
+    if (p.Positionals().empty()) {
+        error = "no journal file given";
+        return false;
+    }
+    opt.file = p.Positionals()[0];
+    return true;
 }
 
 }  // namespace
 
 int RunStats(const std::vector<std::string>& args) {
+    TArgParser parser("stats", kUsage);
+    for (const char* name : {"--format", "--lang", "--decimal"}) parser.Value({name});
+    DeclareSortingArgs(parser);
+    parser.Positional(1, "only one journal file");
+    if (const std::optional<int> status = parser.Parse(args)) return *status;
     TStatsOptions opt;
     std::string error;
     logcore::TReferenceInput reference;
     logcore::TBins bins;
-    if (!ParseArgs(args, opt, error) ||
-        !BuildReference(opt.primary, opt.secondary, ".", reference, error) ||
-        !BuildBins(opt.bins, opt.primary, bins, error)) {
-        std::fprintf(stderr, "rlc-meter stats: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
+    if (!ReadArgs(parser, opt, error) ||
+        !BuildReference(opt.sorting.primary, opt.sorting.secondary, ".", reference, error) ||
+        !BuildBins(opt.sorting.bins, opt.sorting.primary, bins, error))
+        return parser.Refuse(error);
     i18n::TLexicons lexicons;
-    if (!LoadToolLanguage(opt.lang, std::nullopt, lexicons, error)) {
-        std::fprintf(stderr, "rlc-meter stats: %s\n", error.c_str());
-        return 2;
-    }
-
     TInputFile input;
-    if (!input.Open(opt.file, error)) {
-        std::fprintf(stderr, "rlc-meter stats: %s\n", error.c_str());
-        return 2;
-    }
+    if (const auto status = OpenJournal(parser, opt.lang, opt.file, lexicons, input))
+        return *status;
     // Row by row: the figures are running sums, so no row is kept.
     const auto primaryBand = logcore::PrimaryBand(reference);
     const auto secondaryBand = logcore::SecondaryBand(reference);
@@ -125,8 +87,9 @@ int RunStats(const std::vector<std::string>& args) {
     stat.primaryBand = primaryBand;
     stat.secondaryBand = secondaryBand;
     // The journal does not say what was measured; a reference does, for units.
-    if (opt.primary.ref) stat.primaryParameter = logcore::RecordParameter(reference.CBox2, true);
-    if (opt.secondary.ref)
+    if (opt.sorting.primary.ref)
+        stat.primaryParameter = logcore::RecordParameter(reference.CBox2, true);
+    if (opt.sorting.secondary.ref)
         stat.secondaryParameter = logcore::RecordParameter(reference.CBox11, false);
     logcore::TJournalReader reader(logcore::FileSource(input.Fd()));
     bool bad = false;

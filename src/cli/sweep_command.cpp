@@ -133,61 +133,39 @@ std::optional<int> LevelOn(const std::string& text, protocol::TMeterModel model,
     return scratch.LevelIndex();
 }
 
-bool ParseArgs(const std::vector<std::string>& args, TSweepOptions& opt, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        std::string v;
-        auto value = [&] {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
-        if (const TArgTaken taken = TakeLinkArg(args, i, opt.link, error); taken != TArgTaken::No) {
-            if (taken == TArgTaken::Bad) return false;
-        } else if (a == "--freq") {
-            if (!value()) return false;
-            opt.freq = v;
-        } else if (a == "--readings") {
-            if (!value()) return false;
-            int n = 0;
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (ec != std::errc{} || end != v.data() + v.size() || n < 1 || n > 100) {
-                error = "--readings must be a whole number from 1 to 100";
-                return false;
-            }
-            opt.readings = n;
-        } else if (a == "--level") {
-            if (!value()) return false;
-            opt.level = v;
-        } else if (a == "--circuit") {
-            if (!value()) return false;
-            if (v == "series" || v == "s")
-                opt.series = true;
-            else if (v == "parallel" || v == "p")
-                opt.series = false;
-            else {
-                error = "--circuit must be series or parallel";
-                return false;
-            }
-        } else if (a == "--format") {
-            if (!value()) return false;
-            if (v != "csv" && v != "jsonl") {
-                error = "--format must be csv or jsonl";
-                return false;
-            }
-            opt.jsonl = v == "jsonl";
-        } else if (a == "--out") {
-            if (!value()) return false;
-            opt.out = v;
-        } else {
-            error = "unknown argument '" + a + "'";
+void DeclareArgs(TArgParser& p) {
+    DeclareLinkArgs(p);
+    for (const char* name : {"--freq", "--readings", "--level", "--circuit", "--format", "--out"})
+        p.Value({name});
+}
+
+bool ReadArgs(const TArgParser& p, TSweepOptions& opt, std::string& error) {
+    if (!ReadLinkArgs(p, opt.link, error)) return false;
+    opt.freq = p.Get("--freq");
+    if (const auto v = p.Get("--readings")) {
+        int n = 0;
+        const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+        if (ec != std::errc{} || end != v->data() + v->size() || n < 1 || n > 100) {
+            error = "--readings must be a whole number from 1 to 100";
+            return false;
+        }
+        opt.readings = n;
+    }
+    opt.level = p.Get("--level");
+    if (const auto v = p.Get("--circuit")) {
+        if (*v == "series" || *v == "s")
+            opt.series = true;
+        else if (*v == "parallel" || *v == "p")
+            opt.series = false;
+        else {
+            error = "--circuit must be series or parallel";
             return false;
         }
     }
-    if (!CheckLinkArgs(opt.link, error)) return false;
+    std::optional<std::string> format;
+    if (!p.Choice("--format", {"csv", "jsonl"}, format, error)) return false;
+    opt.jsonl = format == "jsonl";
+    opt.out = p.Get("--out");
     return true;
 }
 
@@ -428,34 +406,21 @@ class TSweepRun : public TLinkRun {
 }  // namespace
 
 int RunSweep(const std::vector<std::string>& args) {
-    if (HelpAsked(args)) {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
-        return kDone;
-    }
+    TArgParser parser("sweep", kUsage, kHelp);
+    DeclareArgs(parser);
+    if (const std::optional<int> status = parser.Parse(args)) return *status;
     TSweepOptions opt;
     std::string error;
-    if (!ParseArgs(args, opt, error)) {
-        std::fprintf(stderr, "rlc-meter sweep: %s\n%s", error.c_str(), kUsage);
-        return kBadUsage;
-    }
+    if (!ReadArgs(parser, opt, error)) return parser.Refuse(error);
     // Levels are named as the English picker shows them.
     i18n::TLexicons english;
-    if (!LoadToolLanguage("en", std::nullopt, english, error) && opt.level) {
-        std::fprintf(stderr, "rlc-meter sweep: %s\n", error.c_str());
-        return kBadUsage;
-    }
-    error.clear();
-    if (!CheckLists(opt, KnownModel(opt), english, error)) {
-        std::fprintf(stderr, "rlc-meter sweep: %s\n", error.c_str());
-        return kBadUsage;
-    }
+    if (!LoadPickerNames(opt.level.has_value(), english, error) ||
+        !CheckLists(opt, KnownModel(opt), english, error))
+        return parser.Fail(error, kBadUsage);
 
     TLineSink sink;
-    if (!sink.Open(opt.out, opt.jsonl ? std::string() : sweep::CsvHeader(), error)) {
-        std::fprintf(stderr, "rlc-meter sweep: %s\n", error.c_str());
-        return kOutputFailed;
-    }
+    if (!sink.Open(opt.out, opt.jsonl ? std::string() : sweep::CsvHeader(), error))
+        return parser.Fail(error, kOutputFailed);
 
     return RunOnLink("sweep", opt.link, [&](std::unique_ptr<AdapterLocator> locator) {
         return std::make_unique<TSweepRun>(opt, english, sink, std::move(locator));
