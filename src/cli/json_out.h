@@ -15,21 +15,37 @@
 // TOutBuffer where a tool writes much and every call counts.
 namespace cli {
 
-// Bytes that JSON strings cannot hold as they are.
+// Bytes that JSON strings cannot hold as they are, and those that start a
+// multi-byte UTF-8 character (checked one by one).
 inline constexpr std::array<bool, 256> kJsonNeedsEscape = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = true;
-    table['"'] = table['\\'] = table[0x7F] = true;
+    for (int c = 0x7F; c < 0x100; ++c) table[static_cast<std::size_t>(c)] = true;
+    table['"'] = table['\\'] = true;
     return table;
 }();
+
+// Bytes of the well-formed UTF-8 character at `p` (of `left` bytes), 0 when
+// it is none: a stray continuation byte, a cut or overlong sequence, a
+// surrogate or a code point beyond U+10FFFF.
+std::size_t Utf8CharacterLength(const unsigned char* p, std::size_t left);
 
 template <class Out>
 void AppendJsonString(Out& out, std::string_view s) {
     out.push_back('"');
-    std::size_t run = 0;  // start of the characters that pass as they are (UTF-8 too)
+    std::size_t run = 0;  // start of the bytes that pass as they are
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (!kJsonNeedsEscape[c]) continue;
+        if (c >= 0x80) {
+            // JSON is UTF-8: a byte that is no part of a character becomes U+FFFD.
+            const std::size_t n = Utf8CharacterLength(
+                reinterpret_cast<const unsigned char*>(s.data()) + i, s.size() - i);
+            if (n > 0) {
+                i += n - 1;
+                continue;
+            }
+        }
         out.append(s.data() + run, i - run);
         run = i + 1;
         char buf[8] = {'\\', 0};
@@ -48,7 +64,10 @@ void AppendJsonString(Out& out, std::string_view s) {
                 buf[1] = 't';
                 break;
             default:
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                if (c >= 0x80)
+                    std::memcpy(buf, "\xEF\xBF\xBD", 4);
+                else
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
         }
         out.append(buf, std::strlen(buf));
     }
