@@ -11,7 +11,8 @@ runtime=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev qt6-serialport-
          fonts-crosextra-carlito qt6-translations-l10n libqt6svg6)
 package=(dpkg-dev file)
 developer=(libgtest-dev libgmock-dev python3-openpyxl clang libfuzzer-14-dev xvfb x11-utils xdotool
-           imagemagick fonts-dejavu-core desktop-file-utils appstream man-db lintian)
+           imagemagick fonts-dejavu-core desktop-file-utils appstream man-db lintian
+           dbus-daemon python3-dbus python3-gi)
 case "${1:-}" in
   --runtime) packages=("${runtime[@]}") ;;
   --package) packages=("${runtime[@]}" "${package[@]}") ;;

@@ -2,6 +2,8 @@
 #include "link/qt_ble_central.h"
 
 #include <QBluetoothLocalDevice>
+#include <QDBusArgument>
+#include <QDBusConnection>
 #include <QLowEnergyDescriptor>
 
 namespace {
@@ -16,12 +18,43 @@ bool SameDevice(const QBluetoothDeviceInfo& a, const QBluetoothDeviceInfo& b) {
     return !a.deviceUuid().isNull() && a.deviceUuid() == b.deviceUuid();
 }
 
+// The address in a BlueZ device path (".../dev_C8_FD_19_4A_20_5B"), or null.
+QBluetoothAddress AddressOfBluezPath(const QString& path) {
+    const QString last = path.section('/', -1);
+    if (!last.startsWith("dev_")) return {};
+    return QBluetoothAddress(last.mid(4).replace('_', ':'));
+}
+
 }  // namespace
 
 QtBleCentral::QtBleCentral(QObject* parent) : QObject(parent) {
     setupWatchdog_.setSingleShot(true);
     setupWatchdog_.setInterval(kLinkSetupTimeoutMs);
     connect(&setupWatchdog_, &QTimer::timeout, this, &QtBleCentral::LinkLost);
+#ifdef Q_OS_LINUX
+    // Qt's BlueZ back-end reports a device once, with the name known then, and
+    // passes on no later name (it comes in a scan response, as a property
+    // change): a meter first seen without its name would never be chosen.
+    QDBusConnection::systemBus().connect("org.bluez", QString(), "org.freedesktop.DBus.Properties",
+                                         "PropertiesChanged", this,
+                                         SLOT(OnBluezProperties(QDBusMessage)));
+#endif
+}
+
+void QtBleCentral::OnBluezProperties(const QDBusMessage& message) {
+    if (!agent_ || !agent_->isActive()) return;
+    const QList<QVariant> args = message.arguments();
+    if (args.size() < 2 || args[0].toString() != QLatin1String("org.bluez.Device1")) return;
+    const QVariantMap changed = qdbus_cast<QVariantMap>(args[1]);
+    // The alias is what Qt reports as the name; it follows the name unless a user set one.
+    const QString name = changed.value("Alias", changed.value("Name")).toString();
+    const QBluetoothAddress address = AddressOfBluezPath(message.path());
+    if (name.isEmpty() || address.isNull()) return;
+    for (QBluetoothDeviceInfo& known : devices_) {
+        if (known.address() != address || known.name() == name) continue;
+        known.setName(name);
+        gate_.Post([](BleCentralEvents& e) { e.BLEDiscoverLEDevice(); });
+    }
 }
 
 QtBleCentral::~QtBleCentral() {

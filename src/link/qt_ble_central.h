@@ -3,6 +3,7 @@
 
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QBluetoothDeviceInfo>
+#include <QDBusMessage>
 #include <QLowEnergyCharacteristic>
 #include <QLowEnergyController>
 #include <QLowEnergyService>
@@ -42,6 +43,10 @@ class QtBleCentral : public QObject, public BleCentral {
     // Reaching a device and switching its notifications on normally takes a
     // second or two; a stack that never answers must not hold the link forever.
     static constexpr int kLinkSetupTimeoutMs = 20000;
+
+  private slots:
+    // BlueZ's property changes of its devices: a name that arrives late.
+    void OnBluezProperties(const QDBusMessage& message);
 
   private:
     void OnDeviceDiscovered(const QBluetoothDeviceInfo& info);
