@@ -45,6 +45,7 @@
 #include "control/sweep_control.h"
 #include "link/adapter_locator.h"
 #include "link/ble_central.h"
+#include "settings/sorting_choices.h"
 
 namespace {
 constexpr int kWindowWidth = 1024;
@@ -122,7 +123,8 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     connect(log, &LogTable::LogEmptied, statistics, &StatisticsControl::LogEmptied);
     sweep = new SweepControl(*this, this);
     connect(log, &LogTable::LogEmptied, sweep, &SweepControl::ApplyTexts);
-    sorting = new SortingControl(*this, std::move(ports.demoParts), this);
+    sorting = new SortingControl(*this, settingsFolder + "/" + settings::kSortingChoicesFileName,
+                                 std::move(ports.demoParts), this);
     connect(log, &LogTable::RowAppended, sorting, &SortingControl::RowAppended);
     connect(log, &LogTable::LogEmptied, sorting, &SortingControl::LogEmptied);
     connect(log, &LogTable::LogEmptied, sorting, &SortingControl::ApplyTexts);

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <cmath>
+#include <cstdio>
 
 #include "app/log_table.h"
 #include "app/main.h"
@@ -18,8 +20,10 @@
 #include "control/reference_editor.h"
 #include "control/sorting_window.h"
 #include "control/sweep_control.h"
+#include "files/whole_file.h"
 #include "log/log_row.h"
 #include "log/tolerance.h"
+#include "settings/sorting_choices.h"
 
 namespace {
 
@@ -27,9 +31,11 @@ using namespace i18n::bintext;
 
 }  // namespace
 
-SortingControl::SortingControl(TForm1& form, TDemoParts demoParts, QObject* parent)
+SortingControl::SortingControl(TForm1& form, QString choicesFile, TDemoParts demoParts,
+                               QObject* parent)
     : QObject(parent),
       form_(form),
+      choicesFile_(std::move(choicesFile)),
       demoParts_(std::move(demoParts)),
       shortcut_(new QAction(&form)),
       beeper_([] { QApplication::beep(); }) {
@@ -58,6 +64,8 @@ void SortingControl::BSortClick() {
         connect(window_, &SortingWindow::FindSetsClicked, this, &SortingControl::FindSets);
         connect(window_, &SortingWindow::TakeOffClicked, this, [this] { demoParts_(false); });
         connect(window_, &SortingWindow::PutOnClicked, this, [this] { demoParts_(true); });
+        connect(window_->BeepBox(), &QCheckBox::toggled, this, [this] { SaveChoices(); });
+        RestoreChoices();
         ShowCounts();
     }
     UpdateCaptureAllowed();
@@ -86,7 +94,9 @@ void SortingControl::EnterBands(const QString& text) {
     }
     window_->ShowBandsRefused(!bins);
     // A refused list keeps the bins in use.
-    if (!bins || bins->bands == bins_.bands) return;
+    if (!bins) return;
+    SaveChoices();
+    if (bins->bands == bins_.bands) return;
     bins_ = std::move(*bins);
     // Counts under other bands cannot be carried over.
     const bool restarted = counts_.Sorted() + counts_.unsorted > 0;
@@ -163,6 +173,7 @@ void SortingControl::ToggleCapture() {
     }
     capture_ = logcore::TCapture({window_->SettleBox()->value(), window_->SpreadBox()->value()});
     capturing_ = true;
+    SaveChoices();
     window_->SetCapturing(true);
     window_->ShowCaptureStatus(QString::fromStdString(form_.lexicons.Dbins.GetItem(PutPart)));
     form_.recording->SetCaptureRunning(true);
@@ -214,25 +225,58 @@ void SortingControl::FindSets() {
         window_->ShowMatch(QString::fromStdString(d.GetItem(NoRows)));
         return;
     }
-    std::string why;
-    const std::optional<double> within =
-        logcore::ParseWithin(window_->WithinBox()->text().toStdString(), why);
-    std::optional<double> within2;
+    // A bound as typed: "0,5 %" with the decimal comma is as good as "0.5%".
+    auto bound = [](QString typed) {
+        typed.remove(' ');
+        typed.replace(',', '.');
+        std::string why;
+        return logcore::ParseWithin(typed.toStdString(), why);
+    };
+    const std::optional<double> within = bound(window_->WithinBox()->text());
     const QString second = window_->Within2Box()->text().trimmed();
-    if (!second.isEmpty()) {
-        within2 = logcore::ParseWithin(second.toStdString(), why);
-        if (!within2) {
-            window_->ShowMatch(QString::fromStdString(d.GetItem(WithinRefused)));
-            return;
-        }
-    }
-    if (!within) {
+    const std::optional<double> within2 = second.isEmpty() ? std::nullopt : bound(second);
+    if (!within || (!second.isEmpty() && !within2)) {
         window_->ShowMatch(QString::fromStdString(d.GetItem(WithinRefused)));
         return;
     }
+    SaveChoices();
     const logcore::TMatchResult result =
         logcore::MatchSets(parts_, {window_->SetSizeBox()->value(), *within, within2});
     window_->ShowMatch(QString::fromStdString(logcore::MatchSetsText(
         result, parts_, partInfo_, form_.lexicons,
         [](double v) { return QLocale().toString(v, 'g', 6).toStdString(); })));
+}
+
+void SortingControl::RestoreChoices() {
+    QFile file(choicesFile_);
+    if (!file.open(QIODevice::ReadOnly)) return;  // none yet: the defaults
+    const settings::TSortingChoices c =
+        settings::ReadSortingChoices(file.read(64 * 1024).toStdString());
+    window_->SettleBox()->setValue(c.settle);
+    window_->SpreadBox()->setValue(c.spread);
+    {
+        const QSignalBlocker quiet(window_->BeepBox());
+        window_->BeepBox()->setChecked(c.beep);
+    }
+    window_->SetSizeBox()->setValue(c.setSize);
+    window_->WithinBox()->setText(QString::fromStdString(c.within));
+    window_->Within2Box()->setText(QString::fromStdString(c.within2));
+    window_->BandsBox()->setText(QString::fromStdString(c.bins));
+    if (!c.bins.empty()) EnterBands(window_->BandsBox()->text());
+}
+
+void SortingControl::SaveChoices() const {
+    if (!window_ || choicesFile_.isEmpty()) return;
+    settings::TSortingChoices c;
+    c.bins = window_->BandsBox()->text().toStdString();
+    c.settle = window_->SettleBox()->value();
+    c.spread = window_->SpreadBox()->value();
+    c.beep = window_->BeepBox()->isChecked();
+    c.setSize = window_->SetSizeBox()->value();
+    c.within = window_->WithinBox()->text().toStdString();
+    c.within2 = window_->Within2Box()->text().toStdString();
+    if (const auto failure = files::SaveWholeFile(
+            choicesFile_, QByteArray::fromStdString(settings::WriteSortingChoices(c))))
+        std::fprintf(stderr, "rlc-logger: the sorting window's choices are not kept: %s\n",
+                     qPrintable(*failure));
 }

@@ -29,7 +29,8 @@ class SortingControl : public QObject {
     // Puts a part on the demo meter's probes (true) or takes it off (false).
     using TDemoParts = std::function<void(bool on)>;
 
-    SortingControl(TForm1& form, TDemoParts demoParts, QObject* parent);
+    // The window's choices are kept in `choicesFile` (sorting.txt).
+    SortingControl(TForm1& form, QString choicesFile, TDemoParts demoParts, QObject* parent);
 
     // Opens the window (the button and F9); F9 closes it again.
     void BSortClick();
@@ -64,8 +65,11 @@ class SortingControl : public QObject {
     void UpdateCaptureAllowed();
     void FindSets();
     void ShowCounts();
+    void RestoreChoices();
+    void SaveChoices() const;
 
     TForm1& form_;
+    QString choicesFile_;
     TDemoParts demoParts_;
     SortingWindow* window_ = nullptr;
     QAction* shortcut_;

@@ -126,12 +126,17 @@ class SortingWindowTest : public QObject {
         QCOMPARE(window_->LastBin()->text(), QString("Вне групп"));
         QCOMPARE(JournalBins(f.log->JournalPath()), (QStringList{"1", "2", "3", "0"}));
 
-        // Pairs within 1 % of their mean: 1.004k with 1.015k only.
+        // Pairs within 0.6 % of their mean (typed with the decimal comma):
+        // 1.004k with 1.015k only.
         window_->SetSizeBox()->setValue(2);
-        TypeInto(window_->WithinBox(), "1%", Qt::Key_Return);
+        TypeInto(window_->WithinBox(), "0,6 %", Qt::Key_Return);
         const QString sets = window_->MatchResult()->toPlainText();
         QVERIFY2(sets.contains("Набор 1") && !sets.contains("Набор 2"), qPrintable(sets));
         QVERIFY2(sets.contains("Остались: 2"), qPrintable(sets));
+        TypeInto(window_->Within2Box(), "lots", Qt::Key_Return);
+        QCOMPARE(window_->MatchResult()->toPlainText(),
+                 QString("Предел должен быть числом от 0 до 100, не включая 100"));
+        TypeInto(window_->Within2Box(), "", Qt::Key_Tab);
 
         // Stopping leaves the run free again; emptying the log empties the counts.
         QTest::mouseClick(window_->CaptureButton(), Qt::LeftButton);
@@ -169,6 +174,29 @@ class SortingWindowTest : public QObject {
         QVERIFY(!refusal->isVisible());
         QVERIFY(f.sorting->Bins().Empty());
         QCOMPARE(window_->CountsTable()->rowCount(), 0);
+    }
+
+    // The window's choices are there again at the next start.
+    void choicesAreKeptForTheNextStart() {
+        window_->SettleBox()->setValue(5);
+        window_->BeepBox()->setFocus();
+        QTest::keyClick(window_->BeepBox(), Qt::Key_Space);
+        window_->SetSizeBox()->setValue(4);
+        TypeInto(window_->WithinBox(), "0,5%", Qt::Key_Return);
+        TypeInto(window_->BandsBox(), "-1%:+2%,5%", Qt::Key_Return);
+        const QString kept = session_->settingsDir.filePath("sorting.txt");
+        QVERIFY(QFile::exists(kept));
+
+        DemoSession next;
+        QVERIFY(QFile::copy(kept, next.settingsDir.filePath("sorting.txt")));
+        next.form->sorting->BSortClick();
+        SortingWindow* w = next.form->sorting->Window();
+        QCOMPARE(w->BandsBox()->text(), QString("-1%:+2%,5%"));
+        QCOMPARE(next.form->sorting->Bins().bands.size(), std::size_t{2});
+        QCOMPARE(w->SettleBox()->value(), 5);
+        QVERIFY(w->BeepBox()->isChecked());
+        QCOMPARE(w->SetSizeBox()->value(), 4);
+        QCOMPARE(w->WithinBox()->text(), QString("0,5%"));
     }
 
   private:
