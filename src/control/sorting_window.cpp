@@ -48,7 +48,7 @@ SortingWindow::SortingWindow(QWidget* mainWindow, const i18n::TLexicons& lexicon
     : QWidget(mainWindow, Qt::Tool), lexicons_(lexicons) {
     setObjectName("SortingWindow");
     setAttribute(Qt::WA_ShowWithoutActivating);
-    resize(900, 640);
+    resize(1000, 640);
 
     bandsLabel_ = new QLabel(this);
     bands_ = new QLineEdit(this);
@@ -143,7 +143,8 @@ SortingWindow::SortingWindow(QWidget* mainWindow, const i18n::TLexicons& lexicon
     counts_->setFont(PixelFont(font(), kCountsPixels, false));
     counts_->verticalHeader()->setDefaultSectionSize(kCountsPixels * 3 / 2);
     counts_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    counts_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // The band's words in full; the numbers take the room left.
+    counts_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     matchResult_ = new QPlainTextEdit(this);
     matchResult_->setObjectName("SortingMatchResult");
     matchResult_->setReadOnly(true);
