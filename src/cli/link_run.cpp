@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 #include <QTime>
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include "link/qt_ble_central.h"
 
 namespace cli {
 namespace {
@@ -84,7 +86,30 @@ bool ReadLinkArgs(const TArgParser& parser, TLinkArgs& link, std::string& error)
     return CheckLinkArgs(link, error);
 }
 
+void DeclareBleArgs(TArgParser& parser) {
+    parser.Flag({"--ble"});
+    parser.Value({"--ble-name"});
+}
+
+bool ReadBleArgs(const TArgParser& parser, TLinkArgs& link, std::string& error) {
+    link.ble = parser.Has("--ble");
+    link.bleName = parser.Get("--ble-name");
+    if (link.bleName && link.bleName->empty()) {
+        error = "--ble-name must not be empty";
+        return false;
+    }
+    return CheckLinkArgs(link, error);
+}
+
 bool CheckLinkArgs(const TLinkArgs& link, std::string& error) {
+    if (link.ble && (link.demo || link.port)) {
+        error = "--ble excludes --demo and --port";
+        return false;
+    }
+    if (link.bleName && !link.ble) {
+        error = "--ble-name needs --ble";
+        return false;
+    }
     if (link.demo && link.port) {
         error = "--demo and --port exclude each other";
         return false;
@@ -164,6 +189,74 @@ TLinkRun::TLinkRun(TLinkRunOptions options, std::unique_ptr<AdapterLocator> loca
     });
     progress_.setInterval(1000);
     connect(&progress_, &QTimer::timeout, this, &TLinkRun::ShowProgress);
+    if (opt_.link.ble) ConnectBle();
+}
+
+void TLinkRun::ConnectBle() {
+    ble_ = new BleMeterLink(std::make_unique<QtBleCentral>(),
+                            QString::fromStdString(opt_.link.bleName.value_or("")), this);
+    ble_->SetReconnect(opt_.link.reconnect);
+    const std::string wanted =
+        opt_.link.bleName ? "\"" + *opt_.link.bleName + "\"" : std::string("the meter");
+    connect(ble_, &BleMeterLink::Connected, this, [this] {
+        everConnected_ = true;
+        searchNoted_ = false;
+        Note("connected over Bluetooth LE");
+        OnConnected();
+    });
+    connect(ble_, &BleMeterLink::LinkLost, this, [this] {
+        if (finishing_) return;
+        OnLinkLost();
+        if (!opt_.link.reconnect) return Finish(kLinkLost, "the link to the meter was lost");
+        Note("link lost; searching for the meter again");
+    });
+    connect(ble_, &BleMeterLink::NotFound, this, [this, wanted] {
+        if (!opt_.link.reconnect)
+            return Finish(kLinkLost, "no Bluetooth LE device named " + wanted + " found");
+        if (!searchNoted_) Note(wanted + " not found over Bluetooth LE yet; searching on");
+        searchNoted_ = true;
+    });
+    connect(ble_, &BleMeterLink::ConnectFailed, this, [this](const QString& why) {
+        if (!opt_.link.reconnect) return Finish(kLinkLost, why.toStdString());
+        Note(why.toStdString() + "; trying again");
+    });
+    connect(ble_, &BleMeterLink::SearchFailed, this, [this](TBleFailure why) {
+        Finish(kNoAdapter, why == TBleFailure::RadioOff ? "the Bluetooth radio is switched off"
+                           : why == TBleFailure::PermissionRefused
+                               ? "no permission to use the Bluetooth radio"
+                               : "no Bluetooth LE radio, or the Bluetooth service is not running");
+    });
+    connect(ble_, &BleMeterLink::FrameReceived, this, &TLinkRun::Frame);
+    connect(ble_, &BleMeterLink::Rejected, this, [this] { ++rejected_; });
+}
+
+void TLinkRun::SendCommand(const protocol::TCommandFrame& frame) {
+    if (ble_)
+        ble_->SendCommand(frame);
+    else
+        session_->SendCommand(frame);
+}
+
+void TLinkRun::MeterAsleep() {
+    if (ble_)
+        ble_->MeterAsleep();
+    else
+        session_->MeterAsleep();
+}
+
+const char* TLinkRun::LinkStateName() const {
+    if (!ble_) return StateName(session_->State());
+    switch (ble_->State()) {
+        case BleMeterLink::TState::Idle:
+            return "closed";
+        case BleMeterLink::TState::Searching:
+            return "searching";
+        case BleMeterLink::TState::Connecting:
+            return "connecting";
+        case BleMeterLink::TState::Connected:
+            return "connected";
+    }
+    return "";
 }
 
 int TLinkRun::Run() {
@@ -178,7 +271,10 @@ int TLinkRun::Run() {
             OnStopAsked();
         });
     }
-    QTimer::singleShot(0, session_, &LinkSession::Start);
+    if (ble_)
+        QTimer::singleShot(0, ble_, &BleMeterLink::Start);
+    else
+        QTimer::singleShot(0, session_, &LinkSession::Start);
     return QCoreApplication::exec();
 }
 
@@ -196,7 +292,7 @@ void TLinkRun::EndProgressLine() {
 void TLinkRun::ShowProgress() {
     const qint64 s = clock_.elapsed() / 1000;
     std::fprintf(stderr, "\r%s  link %s  %02lld:%02lld:%02lld", ProgressText().c_str(),
-                 StateName(session_->State()), static_cast<long long>(s / 3600),
+                 LinkStateName(), static_cast<long long>(s / 3600),
                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
     if (isatty(STDERR_FILENO)) {
         progressOpen_ = true;
@@ -266,6 +362,7 @@ void TLinkRun::Finish(int status, const std::string& message) {
     if (!message.empty())
         std::fprintf(stderr, "rlc-meter %s: %s\n", opt_.command.c_str(), message.c_str());
     session_->Close();
+    if (ble_) ble_->Close();
     QCoreApplication::exit(status);
 }
 

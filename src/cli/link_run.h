@@ -18,6 +18,7 @@
 
 #include "cli/arg_parser.h"
 #include "link/adapter_locator.h"
+#include "link/ble_meter_link.h"
 #include "link/link_session.h"
 #include "sim/meter.h"
 #include "sim/pty.h"
@@ -67,13 +68,19 @@ struct TLinkArgs {
     std::optional<std::string> part;
     bool quiet = false;
     bool reconnect = true;
+    bool ble = false;  // the direct Bluetooth LE link instead of the adapter
+    std::optional<std::string> bleName;
 };
 // Declares --port, --demo, --model, --part, --quiet (-q) and --no-reconnect.
 void DeclareLinkArgs(TArgParser& parser);
 // Reads them back; false with `error` set for a bad --model or what
 // CheckLinkArgs refuses.
 bool ReadLinkArgs(const TArgParser& parser, TLinkArgs& link, std::string& error);
-// What the options say together: --demo or --port, --part only with --demo.
+// Declares --ble and --ble-name, for the subcommands that can use the direct link.
+void DeclareBleArgs(TArgParser& parser);
+bool ReadBleArgs(const TArgParser& parser, TLinkArgs& link, std::string& error);
+// What the options say together: --demo, --port or --ble, --part only with
+// --demo, --ble-name only with --ble.
 bool CheckLinkArgs(const TLinkArgs& link, std::string& error);
 
 // The simulated meter of --demo, with the model and part given; none without --demo.
@@ -125,6 +132,9 @@ class TLinkRun : public QObject {
     long Frames() const { return frames_; }
     long Rejected() const { return rejected_; }
     LinkSession& Session() { return *session_; }
+    // A command for the meter, over the adapter or the direct link.
+    void SendCommand(const protocol::TCommandFrame& frame);
+    void MeterAsleep();
     const TLinkRunOptions& Options() const { return opt_; }
 
   private:
@@ -132,9 +142,13 @@ class TLinkRun : public QObject {
     void PortFailed(LinkSession::TPortProblem problem, const QString& port, const QString& detail);
     void ProbeFinished(bool answered, const QString& port);
     void Frame(const QByteArray& bytes);
+    void ConnectBle();
+    const char* LinkStateName() const;
 
     TLinkRunOptions opt_;
     LinkSession* session_;
+    BleMeterLink* ble_ = nullptr;  // with --ble; the session stays idle then
+    bool searchNoted_ = false;     // "searching" said once until the next link
     QTimer signalPoll_;
     QTimer progress_;
     QElapsedTimer clock_;
@@ -158,7 +172,9 @@ int RunOnLink(const std::string& command, const TLinkArgs& link, TMake make) {
     QCoreApplication app(argc, argv);
     TLinkTarget target;
     std::string error;
-    if (!OpenLinkTarget(DemoConfig(link), link.port, target, error)) {
+    if (link.ble) {
+        target.locator = std::make_unique<FixedPortLocator>(QString());  // not used
+    } else if (!OpenLinkTarget(DemoConfig(link), link.port, target, error)) {
         std::fprintf(stderr, "rlc-meter %s: %s\n", command.c_str(), error.c_str());
         return kOutputFailed;
     }

@@ -40,6 +40,7 @@ struct TLogOptions {
 
 void DeclareArgs(TArgParser& p) {
     DeclareLinkArgs(p);
+    DeclareBleArgs(p);
     for (const char* name : {"--out", "--format", "--count", "--duration", "--set", "--mode",
                              "--settle", "--spread", "--lang", "--decimal"})
         p.Value({name});
@@ -53,7 +54,7 @@ bool WholeNumber(const std::string& v, long& n, long min) {
 }
 
 bool ReadArgs(const TArgParser& p, TLogOptions& opt, std::string& error) {
-    if (!ReadLinkArgs(p, opt.link, error)) return false;
+    if (!ReadLinkArgs(p, opt.link, error) || !ReadBleArgs(p, opt.link, error)) return false;
     opt.out = p.Get("--out");
     std::optional<std::string> v;
     if (!p.Choice("--format", {"csv", "jsonl"}, v, error)) return false;
@@ -118,7 +119,8 @@ bool ReadArgs(const TArgParser& p, TLogOptions& opt, std::string& error) {
 }
 
 constexpr const char* kUsage =
-    "usage: rlc-meter log [--port PATH | --demo [--part PART]] [--model N]\n"
+    "usage: rlc-meter log [--port PATH | --demo [--part PART] | --ble [--ble-name NAME]]\n"
+    "                     [--model N]\n"
     "                     [--out FILE] [--format csv|jsonl] [--count N] [--duration SECONDS]\n"
     "                     [--set NAME=VALUE,...] [--mode rlcd|rd|u]\n"
     "                     [--ref R|L|C=VALUE --tol TOL] [--ref2 R|Q|D=VALUE --tol2 TOL]\n"
@@ -133,6 +135,9 @@ constexpr const char* kHelp =
     "  --port PATH      the adapter's serial port; without it the USB adapter is looked\n"
     "                   for, as the window does\n"
     "  --demo           record the simulated meter instead (--part PART picks its part)\n"
+    "  --ble            record over the direct Bluetooth LE link instead of the adapter:\n"
+    "                   the meter is found by its name (RU15D or VU15R1)\n"
+    "  --ble-name NAME  with --ble: the device of that advertised name instead\n"
     "  --model N        0 KS15, 1 KS16, 2 KS17, 3 KS19: the simulated meter's model, and\n"
     "                   the lists --set is checked against before connecting\n"
     "  --out FILE       append to FILE (created with a header) instead of standard output;\n"
@@ -170,8 +175,9 @@ constexpr const char* kHelp =
     "  rlc-meter log --demo --part C=100n --ref C=100n --tol 5% --count 10\n"
     "\n"
     "Exit status: 0 done, 1 the output could not be written, 2 wrong usage or a refused\n"
-    "--set, 3 no adapter, 4 port busy, 5 no permission on the port, 6 the adapter did not\n"
-    "answer, 7 the link was lost (or the meter never answered) with --no-reconnect.\n";
+    "--set, 3 no adapter (with --ble: no Bluetooth LE radio), 4 port busy, 5 no permission\n"
+    "on the port, 6 the adapter did not answer, 7 the link was lost (or the meter never\n"
+    "answered, or was not found over Bluetooth LE) with --no-reconnect.\n";
 
 // One recording run: each accepted frame to one line.
 class TLogRun : public TLinkRun {
@@ -213,7 +219,7 @@ class TLogRun : public TLinkRun {
             CountRejected();
             return;
         }
-        if (fed.asleep) Session().MeterAsleep();
+        if (fed.asleep) MeterAsleep();
         if (first) {
             commandsDone_ = true;
             if (!SendCommands()) return;
@@ -240,13 +246,12 @@ class TLogRun : public TLinkRun {
             }
         }
         if (opt_.mode)
-            Session().SendCommand(
-                protocol::BuildFunctionCommand(protocol::ModeCommand(*opt_.mode), false));
+            SendCommand(protocol::BuildFunctionCommand(protocol::ModeCommand(*opt_.mode), false));
         if (!choices_.empty()) {
             ApplySetChoices(choices_, screen.Settings(), model, english_);
             if (const auto frame =
                     protocol::BuildSettingsCommand(screen.Settings(), false, true, false))
-                Session().SendCommand(*frame);
+                SendCommand(*frame);
         }
         return true;
     }

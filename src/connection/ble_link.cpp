@@ -10,12 +10,8 @@
 #include "app/main.h"
 #include "app/program_state.h"
 #include "connection/connection_manager.h"
+#include "link/meter_radio.h"
 #include "protocol/frame.h"
-
-namespace {
-constexpr quint16 kMeterService = 0xFFE0;
-constexpr quint16 kMeterCharacteristic = 0xFFE1;
-}  // namespace
 
 BleLink::BleLink(TForm1& form, TProgramState& state, BleCentral& central,
                  ConnectionManager& manager, QObject* parent)
@@ -24,15 +20,15 @@ BleLink::BleLink(TForm1& form, TProgramState& state, BleCentral& central,
 }
 
 bool BleLink::IsMeterName(const QString& name) {
-    return name == QLatin1String("RU15D") || name == QLatin1String("VU15R1");
+    return meter_radio::IsMeterName(name);
 }
 
 QBluetoothUuid BleLink::ServiceUuid() {
-    return QBluetoothUuid(kMeterService);
+    return meter_radio::ServiceUuid();
 }
 
 QBluetoothUuid BleLink::CharacteristicUuid() {
-    return QBluetoothUuid(kMeterCharacteristic);
+    return meter_radio::CharacteristicUuid();
 }
 
 void BleLink::Log(const QString& line) {
