@@ -537,7 +537,8 @@ def start_private_bus(folder):
     with open(config, "w") as f:
         f.write(BUS_CONFIG % os.path.join(folder, "system_bus_socket"))
     proc = subprocess.Popen([daemon, "--config-file=" + config, "--nofork", "--nopidfile",
-                             "--print-address=1"], stdout=subprocess.PIPE, text=True)
+                             "--print-address=1"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
     address = proc.stdout.readline().strip()
     os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = address
     print("bus " + address, flush=True)
