@@ -117,14 +117,18 @@ class TScreenJson {
     void Append(TOutBuffer& out, const TNamedControl& named,
                 const std::optional<std::string>& text) {
         TField& f = fields_[static_cast<std::size_t>(named.control)];
-        if (!f.valid || f.text != text) {
-            f.text = text;
-            f.json = named.key;
-            AppendJsonText(f.json, text);
-            f.json += ',';
-            f.valid = true;
+        if (f.valid && f.text == text) {
+            out += f.json;
+            return;
         }
-        out += f.json;
+        // Written where it goes, then kept from there.
+        const std::size_t start = out.size();
+        out += named.key;
+        AppendJsonText(out, text);
+        out += ',';
+        f.json.assign(out.data() + start, out.size() - start);
+        f.text = text;
+        f.valid = true;
     }
 
   private:
@@ -173,13 +177,15 @@ class TRowJson {
     void Append(TOutBuffer& out, std::size_t index, const std::string& text) {
         if (index >= cells_.size()) cells_.resize(index + 1);
         TCell& cell = cells_[index];
-        if (!cell.valid || cell.text != text) {
-            cell.text = text;
-            cell.json.clear();
-            AppendJsonString(cell.json, text);
-            cell.valid = true;
+        if (cell.valid && cell.text == text) {
+            out += cell.json;
+            return;
         }
-        out += cell.json;
+        const std::size_t start = out.size();
+        AppendJsonString(out, text);
+        cell.json.assign(out.data() + start, out.size() - start);
+        cell.text = text;
+        cell.valid = true;
     }
 
   private:
@@ -359,11 +365,10 @@ int RunDecode(const std::vector<std::string>& args) {
     display::TScreenState screen(lexicons, sep);
     screen.SetToleranceCheck(
         [&sorting](const protocol::TMeterState& state, const protocol::TMeterSettings& settings) {
-            const logcore::TToleranceResult r =
-                logcore::CheckTolerance(sorting.input, logcore::MeasuredFrom(state, settings));
+            const auto measured = logcore::MeasuredFrom(state, settings);
+            const logcore::TToleranceResult r = logcore::CheckTolerance(sorting.input, measured);
             sorting.deviations.Take(r, sorting.input);
-            sorting.bin = logcore::BinOfReading(sorting.bins, sorting.input,
-                                                logcore::MeasuredFrom(state, settings));
+            sorting.bin = logcore::BinOfReading(sorting.bins, sorting.input, measured);
             return r.verdict;
         });
     screen.Start(static_cast<protocol::TMeterModel>(opt.model));

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,6 +39,12 @@ void AppendJsonString(Out& out, std::string_view s) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (!kJsonNeedsEscape[c]) continue;
         if (c >= 0x80) {
+            // Two-byte characters (Cyrillic, Ω, °) are most of them.
+            if (c >= 0xC2 && c <= 0xDF && i + 1 < s.size() &&
+                (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+                ++i;
+                continue;
+            }
             // JSON is UTF-8: a byte that is no part of a character becomes U+FFFD.
             const std::size_t n = Utf8CharacterLength(
                 reinterpret_cast<const unsigned char*>(s.data()) + i, s.size() - i);
@@ -75,28 +82,43 @@ void AppendJsonString(Out& out, std::string_view s) {
     out.push_back('"');
 }
 
+// A number written at `at` (room for kJsonNumberRoom bytes); its length.
 // null when not finite.
-template <class Out>
-void AppendJsonNumber(Out& out, double v) {
-    char buf[64];
+inline constexpr std::size_t kJsonNumberRoom = 32;
+inline std::size_t WriteJsonNumber(char* at, double v) {
+    char* const end = at + kJsonNumberRoom;
     // Small whole numbers print the same either way, and far faster as integers
     // (from 1e5 on, the shortest form may be "1e+05").
-    if (v > -1e5 && v < 1e5 && v == std::trunc(v) && !(v == 0 && std::signbit(v))) {
-        out.append(buf, static_cast<std::size_t>(
-                            std::to_chars(buf, buf + sizeof buf, static_cast<long>(v)).ptr - buf));
-        return;
+    if (v > -1e5 && v < 1e5 && v == std::trunc(v) && !(v == 0 && std::signbit(v)))
+        return static_cast<std::size_t>(std::to_chars(at, end, static_cast<long>(v)).ptr - at);
+    const auto [last, ec] = std::to_chars(at, end, v);
+    if (std::isfinite(v) && ec == std::errc{}) return static_cast<std::size_t>(last - at);
+    std::memcpy(at, "null", 4);
+    return 4;
+}
+
+// Numbers go straight into an output that offers room at its end: copying
+// them from a stack buffer just written costs more than writing them.
+template <class Out>
+void AppendJsonNumber(Out& out, double v) {
+    if constexpr (requires { out.Room(std::size_t{1}); }) {
+        out.Wrote(WriteJsonNumber(out.Room(kJsonNumberRoom), v));
+    } else {
+        char buf[kJsonNumberRoom];
+        out.append(buf, WriteJsonNumber(buf, v));
     }
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    if (std::isfinite(v) && ec == std::errc{})
-        out.append(buf, static_cast<std::size_t>(end - buf));
-    else
-        out.append("null", 4);
 }
 
 template <class Out>
 void AppendJsonInt(Out& out, long long v) {
-    char buf[24];
-    out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+    constexpr std::size_t kRoom = 24;
+    if constexpr (requires { out.Room(std::size_t{1}); }) {
+        char* const at = out.Room(kRoom);
+        out.Wrote(static_cast<std::size_t>(std::to_chars(at, at + kRoom, v).ptr - at));
+    } else {
+        char buf[kRoom];
+        out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + kRoom, v).ptr - buf));
+    }
 }
 
 template <class Out>
@@ -123,7 +145,7 @@ class TOutBuffer {
   public:
     void append(const char* p, std::size_t n) {
         if (n > capacity_ - size_) Grow(n);
-        std::memcpy(data_.get() + size_, p, n);
+        CopyShort(data_.get() + size_, p, n);
         size_ += n;
     }
     void push_back(char c) {
@@ -138,6 +160,12 @@ class TOutBuffer {
         push_back(c);
         return *this;
     }
+    // Room for `n` more bytes at the end; Wrote(k) takes the k written there.
+    char* Room(std::size_t n) {
+        if (n > capacity_ - size_) Grow(n);
+        return data_.get() + size_;
+    }
+    void Wrote(std::size_t n) { size_ += n; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     const char* data() const { return data_.get(); }
@@ -145,6 +173,28 @@ class TOutBuffer {
 
   private:
     void Grow(std::size_t more);
+
+    // Most pieces are a few bytes: two overlapping word copies beat a library
+    // call, and read nothing beyond the piece.
+    static void CopyShort(char* to, const char* from, std::size_t n) {
+        if (n > 16) {
+            std::memcpy(to, from, n);
+        } else if (n >= 8) {
+            std::uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + n - 8, &tail, 8);
+        } else if (n >= 4) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + n - 4, &tail, 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+        }
+    }
 
     std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
