@@ -96,6 +96,7 @@ FAULTS = {
     "notify-refused",    # StartNotify fails
     "write-error",       # WriteValue fails
     "late-name",         # found without a name, the name follows a moment later
+    "write-request-only",  # the characteristic takes writes with a response only
 }
 
 trace = []  # the calls the client made, in order ("Interface.Method")
@@ -119,8 +120,9 @@ def bluez_error(name, text):
 class Meter:
     """The simulated meter on its pseudo-terminal, linked up at once."""
 
-    def __init__(self, tool, on_frame):
+    def __init__(self, tool, on_frame, on_power):
         self.on_frame = on_frame
+        self.on_power = on_power  # told True when the link to the meter is up, False when lost
         self.proc = subprocess.Popen([tool, "simulate", "--noise", "0"], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True)
         path = self.proc.stdout.readline().strip()
@@ -155,7 +157,11 @@ class Meter:
                 line = line.decode(errors="replace")
                 if line == "OK+CONN":
                     self.up = True
+                    self.on_power(True)
                 elif line in ("OK+LOST", "OK+CONNF"):
+                    # Switched off (or not yet back on): asked again until it answers.
+                    if self.up:
+                        self.on_power(False)
                     self.up = False
                     GLib.timeout_add(500, lambda: self._send(b"AT+CONNL") and False)
                 continue
@@ -388,7 +394,7 @@ class World:
         self.gatt = []  # service, characteristics, descriptor objects
         self.char = None
         self.writes = []
-        self.meter = Meter(tool, self.frame)
+        self.meter = Meter(tool, self.frame, self.powered)
 
     def discovery_started(self):
         if self.in_reach and self.device is None:
@@ -415,8 +421,10 @@ class World:
         char_path = service_path + "/char000d"
         self.gatt.append(Service(self.bus, service_path, METER_SERVICE))
         uuid = OTHER_CHAR if "no-characteristic" in self.faults else METER_CHAR
-        self.char = Characteristic(self.bus, self, char_path, service_path, uuid,
-                                   ["read", "write-without-response", "write", "notify"])
+        flags = ["read", "write", "notify"]
+        if "write-request-only" not in self.faults:
+            flags.insert(1, "write-without-response")
+        self.char = Characteristic(self.bus, self, char_path, service_path, uuid, flags)
         self.gatt.append(self.char)
         self.gatt.append(Descriptor(self.bus, char_path + "/desc000f", char_path))
         for obj in self.gatt:
@@ -443,6 +451,19 @@ class World:
             self.link_down()
             self.root.remove(self.device)
             self.device = None
+            # Still advertising: a running discovery finds it again.
+            if self.in_reach and self.adapter.props["Discovering"]:
+                GLib.timeout_add(200, self.advertise)
+
+    def powered(self, on):
+        """The meter switched off drops its link and stops advertising."""
+        if on:
+            self.in_reach = True
+            if self.adapter.props["Discovering"]:
+                self.discovery_started()
+        else:
+            self.in_reach = False
+            self.link_down()
 
     def frame(self, value):
         if self.char is not None and self.device is not None and self.device.props["Connected"]:
@@ -466,6 +487,11 @@ class Control(dbus.service.Object):
         if name not in FAULTS:
             raise dbus.exceptions.DBusException("no fault " + name, name="rlc.Error.Unknown")
         (self.world.faults.add if on else self.world.faults.discard)(str(name))
+
+    @dbus.service.method(CONTROL, in_signature="b")
+    def SetPowered(self, on):
+        """The adapter (the computer's radio) switched on or off."""
+        self.world.adapter.set(Powered=bool(on))
 
     @dbus.service.method(CONTROL, in_signature="s")
     def SetName(self, name):
@@ -494,7 +520,9 @@ class Control(dbus.service.Object):
         world.in_reach = True
         world.forget(DEVICE_PATH)
         world.writes = []
-        world.adapter.set(Discovering=False)
+        world.adapter.set(Discovering=False, Powered=True)
+        if not world.meter.up:
+            world.meter.control("on")
         trace.clear()
 
     @dbus.service.method(CONTROL, out_signature="a(ays)")

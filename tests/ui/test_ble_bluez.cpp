@@ -14,6 +14,7 @@
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "link/qt_ble_central.h"
+#include "protocol/command.h"
 #include "protocol/frame.h"
 #include "support/ble_radio.h"
 #include "support/bluez_stand_in.h"
@@ -110,12 +111,7 @@ class QtBleCentralTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(rec_->values.size() >= 2, kStepMs);
         for (const QByteArray& v : std::as_const(rec_->values)) QVERIFY(FrameChecks(v));
 
-        // The meter's characteristic allows both; the command goes without a response.
         const QByteArray command = QByteArray::fromHex("41038021 0A01 0000");
-        QVERIFY(central_->Write(command));
-        QTRY_COMPARE_WITH_TIMEOUT(gStandIn->Writes().size(), 1, kStepMs);
-        QCOMPARE(gStandIn->Writes().first(), std::make_pair(command, QString("command")));
-
         central_->Disconnect();
         QTRY_VERIFY_WITH_TIMEOUT(gStandIn->Calls().contains("Device1.Disconnect"), kStepMs);
         QVERIFY(!central_->Write(command));
@@ -124,6 +120,29 @@ class QtBleCentralTest : public QObject {
         QTest::qWait(1200);
         QCOMPARE(rec_->values.size(), frames);
         QVERIFY(!rec_->events.contains("disconnect"));
+    }
+
+    void commandsUseTheWriteTypeTheMeterOffers_data() {
+        QTest::addColumn<bool>("requestOnly");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("without a response where allowed") << false << "command";
+        QTest::newRow("with a response where that is all") << true << "request";
+    }
+    void commandsUseTheWriteTypeTheMeterOffers() {
+        QFETCH(bool, requestOnly);
+        QFETCH(QString, kind);
+        gStandIn->SetFault("write-request-only", requestOnly);
+        QVERIFY(Linked());
+        const QByteArray command = QByteArray::fromHex("41038021 0A01 0000");
+        QVERIFY(central_->Write(command));
+        QTRY_COMPARE_WITH_TIMEOUT(gStandIn->Writes().size(), 1, kStepMs);
+        QCOMPARE(gStandIn->Writes().first(), std::make_pair(command, kind));
+    }
+
+    void aRadioSwitchedOffCannotSearch() {
+        gStandIn->SetPowered(false);
+        QCOMPARE(central_->StartDiscovery(8000), TDiscoveryStart::CannotStart);
+        QCOMPARE(central_->LastFailure(), TBleFailure::RadioOff);
     }
 
     void faultsEndInTheirEvent_data() {
@@ -259,6 +278,50 @@ class WindowOnBluezTest : public QObject {
         f.close();
     }
 
+    // The daemon keeps the device it knows after a disconnect: the next
+    // search starts from that cached device.
+    void theButtonDisconnectsAndConnectsAgain() {
+        TForm1& f = *fixture_->form;
+        f.connection->B2Click();
+        QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, kStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().endsWith("Ом"), kStepMs);
+        f.connection->T2Timer();
+        f.connection->B2Click();
+        QVERIFY(!f.state.MeterConnected && !f.state.BleLinkUp);
+        QTRY_VERIFY_WITH_TIMEOUT(gStandIn->Calls().contains("Device1.Disconnect"), kStepMs);
+        QTest::qWait(1500);  // no frame and no second disconnect come late
+        QVERIFY(f.L_prim_n->text().isEmpty());
+        QCOMPARE(LogLines(f).count("Отключено"), 1);
+
+        f.connection->T2Timer();
+        f.connection->B2Click();
+        QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, kStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().endsWith("Ом"), kStepMs);
+        QCOMPARE(gStandIn->Calls().count("Device1.Connect"), 2);
+    }
+
+    void powerOffFromTheWindowEndsTheLink() {
+        TForm1& f = *fixture_->form;
+        f.connection->B2Click();
+        QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, kStepMs);
+        f.connection->Commands().SendFunctionCommand(protocol::FnPowerOff);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.state.MeterConnected, kStepMs);
+        QCOMPARE(LogLines(f).last(), QString("Отключено"));
+        QVERIFY(!f.state.BleLinkUp);
+        QCOMPARE(gStandIn->Writes().last().first.size(), 8);
+    }
+
+    // The name comes in a later scan response: the device is listed under
+    // its address first, and chosen once its name is known.
+    void aNameThatArrivesLateIsFound() {
+        TForm1& f = *fixture_->form;
+        gStandIn->SetFault("late-name");
+        f.connection->B2Click();
+        QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, kStepMs);
+        QCOMPARE(LogFrom(f, "DEV1").mid(0, 5),
+                 (QStringList{"DEV1", "C8-FD-19-4A-20-5B", "DEV1", "RU15D", "Services scan off"}));
+    }
+
     void faultsEndInTheLinksLines_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QStringList>("log");
@@ -272,6 +335,9 @@ class WindowOnBluezTest : public QObject {
             << "notify-refused"
             << QStringList{"Services scan off", "Services tuning", "Characteristic tuning",
                            "Characteristic error", "Отключено"};
+        // Connected, but the services never come: the setup watchdog lets go.
+        QTest::newRow("services never resolve")
+            << "silent-connect" << QStringList{"Services scan off", "Отключено"};
     }
     void faultsEndInTheLinksLines() {
         QFETCH(QString, fault);
@@ -279,7 +345,8 @@ class WindowOnBluezTest : public QObject {
         TForm1& f = *fixture_->form;
         gStandIn->SetFault(fault);
         f.connection->B2Click();
-        QTRY_VERIFY_WITH_TIMEOUT(LogLines(f).contains("Отключено"), kStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(LogLines(f).contains("Отключено"),
+                                 QtBleCentral::kLinkSetupTimeoutMs + kStepMs);
         QTest::qWait(300);
         QCOMPARE(LogFrom(f, "Services scan off"), log);
         QVERIFY(!f.state.MeterConnected && !f.state.BleLinkUp);

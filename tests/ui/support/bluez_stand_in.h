@@ -64,6 +64,7 @@ class BluezStandIn {
     void Reset() { Call("Reset"); }
     void SetFault(const QString& name, bool on = true) { Call("SetFault", name, on); }
     void SetName(const QString& name) { Call("SetName", name); }
+    void SetPowered(bool on) { Call("SetPowered", on); }
     void Vanish() { Call("Vanish"); }
     void ComeBack() { Call("ComeBack"); }
     void MeterControl(const QString& line) { Call("MeterControl", line); }
