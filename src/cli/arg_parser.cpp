@@ -100,6 +100,10 @@ std::optional<int> TArgParser::Parse(const std::vector<std::string>& args) {
         std::find(args.begin(), end, "-h") != end) {
         std::fputs(usage_.c_str(), stdout);
         std::fputs(help_.c_str(), stdout);
+        // Where to go from here: the other commands, as `rlc-meter --help` lists them.
+        std::fputs("commands: log, sweep, decode, simulate, profile, export, stats, match,\n"
+                   "  lang-template, lang-check, lang-merge (`rlc-meter --help` tells them all)\n",
+                   stdout);
         return 0;
     }
     if (const std::optional<std::string> problem = Problem(args)) return Refuse(*problem);
