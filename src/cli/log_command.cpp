@@ -13,6 +13,7 @@
 #include "cli/line_sink.h"
 #include "cli/link_run.h"
 #include "cli/log_pipeline.h"
+#include "cli/mqtt_option.h"
 #include "cli/options.h"
 #include "cli/set_option.h"
 #include "log/matching.h"
@@ -36,6 +37,7 @@ struct TLogOptions {
     bool settleGiven = false;
     std::string lang = "ru";
     std::optional<std::string> decimal;
+    std::optional<TMqttArgs> mqtt;
 };
 
 void DeclareArgs(TArgParser& p) {
@@ -46,6 +48,7 @@ void DeclareArgs(TArgParser& p) {
         p.Value({name});
     DeclareSortingArgs(p);
     p.Flag({"--capture"});
+    DeclareMqttArgs(p);
 }
 
 bool WholeNumber(const std::string& v, long& n, long min) {
@@ -106,6 +109,7 @@ bool ReadArgs(const TArgParser& p, TLogOptions& opt, std::string& error) {
     if (v) opt.lang = *v;
     opt.decimal = p.Get("--decimal");
     if (opt.decimal && !ParseDecimalOption(*opt.decimal, error)) return false;
+    if (!ReadMqttArgs(p, opt.mqtt, error)) return false;
     if (opt.settleGiven && !opt.capture) {
         error = "--settle and --spread need --capture";
         return false;
@@ -125,7 +129,9 @@ constexpr const char* kUsage =
     "                     [--set NAME=VALUE,...] [--mode rlcd|rd|u]\n"
     "                     [--ref R|L|C=VALUE --tol TOL] [--ref2 R|Q|D=VALUE --tol2 TOL]\n"
     "                     [--bins LIST] [--capture [--settle N] [--spread P%]]\n"
-    "                     [--lang ru|en] [--decimal C] [--quiet] [--no-reconnect]\n";
+    "                     [--lang ru|en] [--decimal C] [--quiet] [--no-reconnect]\n"
+    "                     [--mqtt mqtt[s]://HOST[:PORT]/PREFIX [--bench NAME] [--mqtt-readings]\n"
+    "                      [--mqtt-user NAME [--mqtt-password-file FILE]] [--mqtt-ca FILE]]\n";
 
 constexpr const char* kHelp =
     "Records the meter without a window: one line per accepted frame, until --count\n"
@@ -168,6 +174,19 @@ constexpr const char* kHelp =
     "  --decimal C      decimal mark of the texts (default: the locale's)\n"
     "  --quiet          no progress on standard error\n"
     "  --no-reconnect   end with status 7 when the link is lost instead of reconnecting\n"
+    "  --mqtt URL       also publish every line, as the JSON object of --format jsonl with\n"
+    "                   \"bench\" added, to the MQTT broker at URL (mqtts:// for TLS) on\n"
+    "                   PREFIX/BENCH/row, QoS 1; PREFIX/BENCH/status holds online, or\n"
+    "                   offline once the program has gone (retained). Lines wait in memory\n"
+    "                   while the broker is away (the newest 10000, up to 16 MiB) and go\n"
+    "                   out in order when it is back; at the end up to 10 s are given to them\n"
+    "  --bench NAME     the bench's name in topics and messages (default: the host name)\n"
+    "  --mqtt-readings  also every accepted reading, on PREFIX/BENCH/reading\n"
+    "  --mqtt-user NAME log in as NAME; the password is the first line of\n"
+    "                   --mqtt-password-file FILE, or else the environment variable\n"
+    "                   RLC_MQTT_PASSWORD\n"
+    "  --mqtt-ca FILE   with mqtts://: the certificate authority that signed the broker's\n"
+    "                   certificate (default: the system's)\n"
     "\n"
     "Examples:\n"
     "  rlc-meter log --count 100 --set primary=C,freq=1k --out caps.csv\n"
@@ -177,20 +196,25 @@ constexpr const char* kHelp =
     "Exit status: 0 done, 1 the output could not be written, 2 wrong usage or a refused\n"
     "--set, 3 no adapter (with --ble: no Bluetooth LE radio), 4 port busy, 5 no permission\n"
     "on the port, 6 the adapter did not answer, 7 the link was lost (or the meter never\n"
-    "answered, or was not found over Bluetooth LE) with --no-reconnect.\n";
+    "answered, or was not found over Bluetooth LE) with --no-reconnect;\n"
+    "with --mqtt, when the recording itself went well: 8 some lines did not reach the\n"
+    "broker, 9 the broker refused the login, 10 TLS failed (e.g. the broker's\n"
+    "certificate is not trusted). A broker's trouble is one line on standard error;\n"
+    "recording goes on.\n";
 
 // One recording run: each accepted frame to one line.
 class TLogRun : public TLinkRun {
   public:
     TLogRun(const TLogOptions& opt, std::vector<TSetChoice> choices, TLogPipeline& pipeline,
-            const i18n::TLexicons& english, TLineSink& sink,
+            const i18n::TLexicons& english, TLineSink& sink, mqtt::TPublisher* publisher,
             std::unique_ptr<AdapterLocator> locator)
         : TLinkRun(RunOptions(opt), std::move(locator)),
           opt_(opt),
           choices_(std::move(choices)),
           pipeline_(pipeline),
           english_(english),
-          sink_(sink) {}
+          sink_(sink),
+          publisher_(publisher) {}
 
   private:
     static TLinkRunOptions RunOptions(const TLogOptions& opt) {
@@ -220,6 +244,7 @@ class TLogRun : public TLinkRun {
             return;
         }
         if (fed.asleep) MeterAsleep();
+        if (publisher_ && fed.reading) publisher_->Publish(mqtt::TTopic::Reading, *fed.reading);
         if (first) {
             commandsDone_ = true;
             if (!SendCommands()) return;
@@ -227,6 +252,7 @@ class TLogRun : public TLinkRun {
         if (!fed.line) return;
         std::string error;
         if (!sink_.Write(*fed.line, error)) return Finish(kOutputFailed, error);
+        if (publisher_ && fed.json) publisher_->Publish(mqtt::TTopic::Row, *fed.json);
         if (opt_.count && pipeline_.LinesMade() >= *opt_.count) Finish(kDone, {});
     }
 
@@ -261,6 +287,7 @@ class TLogRun : public TLinkRun {
     TLogPipeline& pipeline_;
     const i18n::TLexicons& english_;
     TLineSink& sink_;
+    mqtt::TPublisher* publisher_;
     bool commandsDone_ = false;
 };
 
@@ -293,6 +320,8 @@ int RunLog(const std::vector<std::string>& args) {
     config.separators = sep;
     if (opt.capture) config.capture = opt.settle;
     if (opt.link.model) config.model = static_cast<protocol::TMeterModel>(*opt.link.model);
+    config.json = opt.mqtt.has_value();
+    config.readings = opt.mqtt && opt.mqtt->readings;
     if (!BuildReference(opt.sorting.primary, opt.sorting.secondary, sep.decimal, config.reference,
                         error) ||
         !BuildBins(opt.sorting.bins, opt.sorting.primary, config.bins, error)) {
@@ -310,10 +339,27 @@ int RunLog(const std::vector<std::string>& args) {
         return parser.Fail(error, kOutputFailed);
     }
 
-    return RunOnLink("log", opt.link, [&](std::unique_ptr<AdapterLocator> locator) {
+    // The broker's news is said at once, from the publisher's threads, also
+    // with --quiet: it is no progress.
+    std::optional<mqtt::TPublisher> publisher;
+    if (opt.mqtt) {
+        publisher.emplace(opt.mqtt->settings, [](mqtt::TProblem, const std::string& text) {
+            std::fprintf(stderr, "rlc-meter log: %s\n", text.c_str());
+        });
+        if (!publisher->Start(error)) return parser.Fail(error, kBadUsage);
+    }
+    const int status = RunOnLink("log", opt.link, [&](std::unique_ptr<AdapterLocator> locator) {
         return std::make_unique<TLogRun>(opt, std::move(choices), pipeline, english, sink,
-                                         std::move(locator));
+                                         publisher ? &*publisher : nullptr, std::move(locator));
     });
+    if (!publisher) return status;
+    publisher->Stop(std::chrono::seconds(10));
+    const mqtt::TPublisher::TCounts counts = publisher->Counts();
+    if (const std::size_t lost = counts.queued + static_cast<std::size_t>(counts.dropped))
+        parser.Fail(
+            std::to_string(lost) + (lost == 1 ? " line" : " lines") + " did not reach the broker",
+            0);
+    return StatusWithPublishing(status, counts);
 }
 
 }  // namespace cli

@@ -91,13 +91,20 @@ TLogPipeline::TFed TLogPipeline::Feed(std::span<const std::uint8_t> frame,
             outcome.rlcd && outcome.rlcd->toleranceChecked &&
             capture_->Feed({st.Rs, st.Xs, logcore::ShownSiValues(st, screen_.Settings()).primary});
     }
-    if (fed.accepted && record) fed.line = Line(frame, now);
+    if (fed.accepted && config_.readings) Lines(frame, now, false, nullptr, &fed.reading);
+    if (fed.accepted && record) {
+        const bool json = config_.format == TLogFormat::Jsonl;
+        Lines(frame, now, true, json ? nullptr : &fed.line,
+              json || config_.json ? &fed.json : nullptr);
+        if (json) fed.line = fed.json;
+        if (!config_.json) fed.json.reset();
+    }
     return fed;
 }
 
-std::string TLogPipeline::Line(std::span<const std::uint8_t> frame,
-                               const logcore::TLocalTime& now) {
-    const bool json = config_.format == TLogFormat::Jsonl;
+void TLogPipeline::Lines(std::span<const std::uint8_t> frame, const logcore::TLocalTime& now,
+                         bool asRow, std::optional<std::string>* csv,
+                         std::optional<std::string>* json) {
     const bool primaryOn = config_.reference.PrimaryOn();
     const bool secondaryOn = config_.reference.SecondaryOn();
     const protocol::TMeterState& state = screen_.State();
@@ -123,7 +130,7 @@ std::string TLogPipeline::Line(std::span<const std::uint8_t> frame,
     logcore::TJournalRow jr = logcore::MakeJournalRow(now, logcore::TLogMode::Single, position_, "",
                                                       cells, state, screen_.Settings());
     jr.bin = bin_;
-    ++position_;
+    if (asRow) ++position_;
 
     const display::TPanel panel = screen_.VisiblePanel();
     std::vector<std::string> readouts;
@@ -132,7 +139,7 @@ std::string TLogPipeline::Line(std::span<const std::uint8_t> frame,
     const std::optional<double> dev1 = primaryOn ? deviations_.primary : std::nullopt;
     const std::optional<double> dev2 = secondaryOn ? deviations_.secondary : std::nullopt;
 
-    if (!json) {
+    if (csv) {
         std::string line = logcore::JournalLine(jr);
         line.resize(line.size() - 2);  // CR LF
         line += ";";
@@ -140,8 +147,9 @@ std::string TLogPipeline::Line(std::span<const std::uint8_t> frame,
         for (const std::string& r : readouts) line += ";" + logcore::CsvField(r);
         line += ";" + OptionalNumber(dev1, false) + ";" + OptionalNumber(dev2, false);
         line += ";" + Hex(frame.first(std::min(frame.size(), protocol::kFrameSize)));
-        return line + "\r\n";
+        *csv = line + "\r\n";
     }
+    if (!json) return;
     std::string j = "{\"time\":" + JsonString(logcore::IsoTimeText(now));
     j += ",\"mode\":\"single\",\"position\":" + std::to_string(jr.position);
     j += ",\"name\":\"\",\"cells\":[";
@@ -161,7 +169,7 @@ std::string TLogPipeline::Line(std::span<const std::uint8_t> frame,
     j += "},\"deviation1\":" + OptionalNumber(dev1, true);
     j += ",\"deviation2\":" + OptionalNumber(dev2, true);
     j += ",\"frame\":\"" + Hex(frame.first(std::min(frame.size(), protocol::kFrameSize)));
-    return j + "\"}\n";
+    *json = j + "\"}\n";
 }
 
 }  // namespace cli

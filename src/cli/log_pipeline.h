@@ -40,6 +40,10 @@ struct TLogPipelineConfig {
     // Hands-free capture: a line once per part, when its readings settle.
     std::optional<logcore::TCaptureSettings> capture;
     protocol::TMeterModel model = protocol::TMeterModel::Ks15;
+    // For publishing: every line also as its JSON object, and with readings
+    // every accepted frame as one (numbered as the next line would be).
+    bool json = false;
+    bool readings = false;
 };
 
 class TLogPipeline {
@@ -52,8 +56,10 @@ class TLogPipeline {
 
     struct TFed {
         bool accepted = false;
-        bool asleep = false;              // a power-save frame of a sleeping meter
-        std::optional<std::string> line;  // CR LF (CSV) or LF (JSON) included
+        bool asleep = false;                 // a power-save frame of a sleeping meter
+        std::optional<std::string> line;     // CR LF (CSV) or LF (JSON) included
+        std::optional<std::string> json;     // the line's JSON object, when asked
+        std::optional<std::string> reading;  // the frame's JSON object, when asked
     };
     // One received frame. With `record` false the screens follow the frame but
     // no line is made.
@@ -66,7 +72,10 @@ class TLogPipeline {
     static const std::vector<std::string>& ReadoutColumns();
 
   private:
-    std::string Line(std::span<const std::uint8_t> frame, const logcore::TLocalTime& now);
+    // The frame just fed as a CSV line and as a JSON object, each when
+    // asked; a row takes the next position.
+    void Lines(std::span<const std::uint8_t> frame, const logcore::TLocalTime& now, bool asRow,
+               std::optional<std::string>* csv, std::optional<std::string>* json);
 
     TLogPipelineConfig config_;
     const i18n::TLexicons& lexicons_;
