@@ -65,6 +65,7 @@ void SortingControl::BSortClick() {
         connect(window_, &SortingWindow::TakeOffClicked, this, [this] { demoParts_(false); });
         connect(window_, &SortingWindow::PutOnClicked, this, [this] { demoParts_(true); });
         connect(window_->BeepBox(), &QCheckBox::toggled, this, [this] { SaveChoices(); });
+        connect(window_, &SortingWindow::Closed, this, &SortingControl::StopCapture);
         RestoreChoices();
         ShowCounts();
     }

@@ -282,6 +282,11 @@ void SortingWindow::ShowMatch(const QString& text) {
     matchResult_->setPlainText(text);
 }
 
+void SortingWindow::closeEvent(QCloseEvent* event) {
+    emit Closed();
+    QWidget::closeEvent(event);
+}
+
 void SortingWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && !capturing_) {
         close();

@@ -62,9 +62,12 @@ class SortingWindow : public QWidget {
     void FindSetsClicked();
     void TakeOffClicked();
     void PutOnClicked();
+    // The window is closed: capture must not go on out of sight.
+    void Closed();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     QString Text(int item) const;

@@ -150,9 +150,18 @@ class SortingWindowTest : public QObject {
         QCOMPARE(window_->MatchResult()->toPlainText(), QString("В журнале нет записей"));
     }
 
-    // Capture and a run exclude each other, and the window says why.
+    // Capture and a run exclude each other, and the window says why; closing
+    // the window ends capture, so it never logs out of sight.
     void captureWaitsForARunToEnd() {
         TForm1& f = *session_->form;
+        QTest::mouseClick(window_->CaptureButton(), Qt::LeftButton);
+        QVERIFY(f.sorting->Capturing());
+        QVERIFY(!f.SP1->isEnabled());
+        window_->close();
+        QVERIFY(!f.sorting->Capturing());
+        QVERIFY(f.SP1->isEnabled());
+        f.sorting->BSortClick();
+
         QTest::mouseClick(f.SP1, Qt::LeftButton);
         QVERIFY(f.SP1->isChecked());
         QTRY_VERIFY(!window_->CaptureButton()->isEnabled());
