@@ -5,26 +5,14 @@
 #include "protocol/frame.h"
 
 BleMeterLink::BleMeterLink(std::unique_ptr<BleCentral> central, QString name, QObject* parent)
-    : QObject(parent), central_(std::move(central)), name_(std::move(name)) {
+    : QObject(parent),
+      central_(std::move(central)),
+      name_(std::move(name)),
+      waker_([this] { Wake(); }, this) {
     central_->Attach(*this);
     retry_.setSingleShot(true);
     retry_.setInterval(kRetryMs);
     connect(&retry_, &QTimer::timeout, this, &BleMeterLink::Search);
-    afterConnect_.setSingleShot(true);
-    afterConnect_.setInterval(kAfterConnectMs);
-    silence_.setSingleShot(true);
-    silence_.setInterval(kSilenceMs);
-    wake_.setInterval(kWakeMs);
-    connect(&afterConnect_, &QTimer::timeout, this, [this] {
-        Wake();
-        wake_.start();
-        silence_.start();
-    });
-    connect(&wake_, &QTimer::timeout, this, &BleMeterLink::Wake);
-    connect(&silence_, &QTimer::timeout, this, [this] {
-        if (!wake_.isActive()) wake_.start();
-        Wake();
-    });
 }
 
 void BleMeterLink::Wake() {
@@ -32,13 +20,7 @@ void BleMeterLink::Wake() {
 }
 
 void BleMeterLink::MeterAsleep() {
-    if (state_ == TState::Connected && !wake_.isActive()) wake_.start();
-}
-
-void BleMeterLink::StopWaking() {
-    afterConnect_.stop();
-    wake_.stop();
-    silence_.stop();
+    if (state_ == TState::Connected) waker_.Asleep();
 }
 
 BleMeterLink::~BleMeterLink() {
@@ -65,7 +47,7 @@ void BleMeterLink::Search() {
 
 void BleMeterLink::Close() {
     retry_.stop();
-    StopWaking();
+    waker_.Stop();
     if (state_ == TState::Idle) return;
     state_ = TState::Idle;
     central_->CancelDiscovery();
@@ -74,7 +56,7 @@ void BleMeterLink::Close() {
 }
 
 void BleMeterLink::Again() {
-    StopWaking();
+    waker_.Stop();
     if (reconnect_ && state_ != TState::Idle) {
         state_ = TState::Searching;
         retry_.start();
@@ -132,7 +114,7 @@ void BleMeterLink::GiveUp(const QString& why) {
 void BleMeterLink::BLEConnect() {
     if (state_ != TState::Connecting) return;
     state_ = TState::Connected;
-    afterConnect_.start();
+    waker_.LinkUp();
     emit Connected();
 }
 
@@ -151,8 +133,7 @@ void BleMeterLink::BLECharacteristicRead(const QByteArray& value) {
         emit Rejected();
         return;
     }
-    wake_.stop();
-    silence_.start();
+    waker_.Frame();
     emit FrameReceived(value);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "link/ble_central.h"
+#include "link/meter_waker.h"
 #include "protocol/command.h"
 
 // The direct Bluetooth LE link without a window: finds the meter by its
@@ -38,11 +39,6 @@ class BleMeterLink : public QObject, public BleCentralEvents {
     static constexpr int kSearchMs = 10000;
     // The pause before searching again.
     static constexpr int kRetryMs = 1000;
-    // The meter is woken as over the adapter: a second after the link is up,
-    // then every 2 s while it is silent, and after 5 s without a frame.
-    static constexpr int kAfterConnectMs = 1000;
-    static constexpr int kWakeMs = 2000;
-    static constexpr int kSilenceMs = 5000;
 
   signals:
     void Connected();
@@ -71,7 +67,6 @@ class BleMeterLink : public QObject, public BleCentralEvents {
     void GiveUp(const QString& why);
     void Again();
     void Wake();
-    void StopWaking();
 
     std::unique_ptr<BleCentral> central_;
     QString name_;
@@ -79,7 +74,5 @@ class BleMeterLink : public QObject, public BleCentralEvents {
     bool subscribed_ = false;
     TState state_ = TState::Idle;
     QTimer retry_;
-    QTimer afterConnect_;
-    QTimer wake_;
-    QTimer silence_;
+    MeterWaker waker_;  // as over the adapter
 };

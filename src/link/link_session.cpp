@@ -7,12 +7,11 @@
 #include <QSerialPort>
 
 LinkSession::LinkSession(std::unique_ptr<AdapterLocator> locator, QObject* parent)
-    : QObject(parent), locator_(std::move(locator)), port_(new AdapterPort(this)) {
-    for (QTimer* t : {&afterConnect_, &silence_, &decodePause_, &connectReply_})
-        t->setSingleShot(true);
-    afterConnect_.setInterval(kAfterConnectMs);
-    wake_.setInterval(kWakeMs);
-    silence_.setInterval(kSilenceMs);
+    : QObject(parent),
+      locator_(std::move(locator)),
+      port_(new AdapterPort(this)),
+      waker_([this] { Wake(); }, this) {
+    for (QTimer* t : {&decodePause_, &connectReply_}) t->setSingleShot(true);
     watch_.setInterval(kWatchMs);
     decodePause_.setInterval(kDecodePauseMs);
     connect(port_, &AdapterPort::ChunkArrived, this, &LinkSession::HandleChunk);
@@ -31,16 +30,6 @@ LinkSession::LinkSession(std::unique_ptr<AdapterLocator> locator, QObject* paren
         if (state_ != TState::Connecting) return;
         SetState(TState::Ready);
         emit ConnectUnanswered();
-    });
-    connect(&afterConnect_, &QTimer::timeout, this, [this] {
-        Wake();
-        wake_.start();
-        silence_.start();
-    });
-    connect(&wake_, &QTimer::timeout, this, &LinkSession::Wake);
-    connect(&silence_, &QTimer::timeout, this, [this] {
-        if (!wake_.isActive()) wake_.start();
-        Wake();
     });
 }
 
@@ -148,7 +137,7 @@ void LinkSession::Wake() {
 }
 
 void LinkSession::MeterAsleep() {
-    if (state_ == TState::Connected && !wake_.isActive()) wake_.start();
+    if (state_ == TState::Connected) waker_.Asleep();
 }
 
 void LinkSession::HandleChunk(const QByteArray& chunk) {
@@ -181,8 +170,7 @@ void LinkSession::HandleChunk(const QByteArray& chunk) {
             break;
     }
     if (fx.decodeFrame && state_ == TState::Connected) {
-        wake_.stop();
-        silence_.start();
+        waker_.Frame();
         const std::string_view bytes(chunk.constData(), static_cast<std::size_t>(chunk.size()));
         for (const std::string_view frame : linkcore::FramesOf(bytes))
             emit FrameReceived(QByteArray(frame.data(), static_cast<qsizetype>(frame.size())));
@@ -193,16 +181,14 @@ void LinkSession::LinkUp() {
     if (state_ == TState::Connected) return;
     connectReply_.stop();
     SetState(TState::Connected);
-    afterConnect_.start();
+    waker_.LinkUp();
     emit Connected();
 }
 
 // `lost`: the adapter said so; otherwise the port is closing.
 void LinkSession::LinkDown(bool lost) {
     connectReply_.stop();
-    afterConnect_.stop();
-    wake_.stop();
-    silence_.stop();
+    waker_.Stop();
     decodePause_.stop();
     if (!lost) return;
     const bool wasConnected = state_ == TState::Connected;

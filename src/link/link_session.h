@@ -11,6 +11,7 @@
 
 #include "link/adapter_locator.h"
 #include "link/adapter_port.h"
+#include "link/meter_waker.h"
 #include "linkcore/chunk.h"
 #include "protocol/command.h"
 
@@ -68,10 +69,10 @@ class LinkSession : public QObject {
     // request is taken as lost.
     static constexpr int kConnectReplyMs = 3000;
     static constexpr int kConnectingMs = 15000;
-    static constexpr int kAfterConnectMs = 1000;  // first wake after the link is up
-    static constexpr int kWakeMs = 2000;          // wake repeats while the meter is silent
+    static constexpr int kAfterConnectMs = MeterWaker::kAfterConnectMs;
+    static constexpr int kWakeMs = MeterWaker::kWakeMs;
     // No report for this long (the slowest interval is 2 s) means a silent meter.
-    static constexpr int kSilenceMs = 5000;
+    static constexpr int kSilenceMs = MeterWaker::kSilenceMs;
     static constexpr int kDecodePauseMs = 50;
 
   signals:
@@ -106,9 +107,7 @@ class LinkSession : public QObject {
     TState state_ = TState::Closed;
     bool reconnect_ = false;
     QTimer watch_;
-    QTimer afterConnect_;
-    QTimer wake_;
-    QTimer silence_;
+    MeterWaker waker_;
     QTimer decodePause_;
     QTimer connectReply_;
 };

@@ -82,6 +82,9 @@ try:
     check("connected over Bluetooth LE" in err, "says it is connected: " + err)
     time.sleep(0.5)
     check("Device1.Disconnect" in calls(), "the link is dropped at the end: %s" % calls())
+    # Woken a second after connecting, as over the adapter, in the radio's 8 bytes.
+    check(any(v.startswith(("80", "c0")) and len(v) == 16 and k == "command"
+              for v, k in writes()), "the meter is woken: %s" % writes())
 
     # Settings go out as the radio's command, without a response, and the
     # meter reports with them.
