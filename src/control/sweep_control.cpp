@@ -68,6 +68,7 @@ void SweepControl::BSweepClick() {
         connect(window_, &SweepWindow::StopClicked, this, [this] { Stop(); });
         connect(window_, &SweepWindow::SavePointsClicked, this, [this] { SavePoints(); });
         connect(window_, &SweepWindow::SavePlotClicked, this, [this] { SavePlot(); });
+        connect(window_, &SweepWindow::Closed, this, [this] { Stop(); });
     }
     if (!Running()) OfferChoices();
     UpdateStartAllowed();

@@ -420,6 +420,11 @@ void SweepWindow::ClearSweeps() {
     RefillTable();
 }
 
+void SweepWindow::closeEvent(QCloseEvent* event) {
+    emit Closed();
+    QWidget::closeEvent(event);
+}
+
 void SweepWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && !running_) {
         close();

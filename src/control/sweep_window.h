@@ -80,9 +80,12 @@ class SweepWindow : public QWidget {
     void StopClicked();
     void SavePointsClicked();
     void SavePlotClicked();
+    // The window is closed: a sweep must not go on out of sight.
+    void Closed();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     struct TCurves {

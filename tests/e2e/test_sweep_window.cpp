@@ -164,6 +164,15 @@ class SweepWindowTest : public QObject {
             session_->meter->Meter().Settings().FreqIndex() == before.FreqIndex(), 3000);
         QCOMPARE(session_->meter->Meter().Settings().FreqAuto(), before.FreqAuto());
         QVERIFY(f.SP1->isEnabled());
+
+        // Closing the window ends a sweep the same way.
+        QTest::mouseClick(w->StartButton(), Qt::LeftButton);
+        QVERIFY(f.sweep->Running());
+        w->close();
+        QVERIFY(!f.sweep->Running());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            session_->meter->Meter().Settings().FreqIndex() == before.FreqIndex(), 3000);
+        QVERIFY(f.SP1->isEnabled());
     }
 
     // With profile editing on no command reaches the meter: the sweep ends at
