@@ -2,7 +2,8 @@
 // Prints what publishing a log row to an MQTT broker costs on the caller's
 // thread (the window's or rlc-meter log's), with the broker away (the queue at
 // its bound, the oldest rows dropped) and, when mosquitto is installed, with
-// a broker on this machine; and the memory of the queue at its bound.
+// a broker on this machine; the window's row with its JSON made as well; and
+// the memory of the queue at its bound.
 // No assertions.
 //
 // usage: bench_mqtt [ROWS]
@@ -22,6 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include <QByteArray>
+
+#include "cli/row_json.h"
+#include "i18n/lexicon.h"
 #include "mqtt/publisher.h"
 
 namespace {
@@ -50,12 +55,13 @@ struct TTimes {
     double mean = 0, median = 0, p99 = 0, max = 0;  // µs
 };
 
-TTimes Publish(mqtt::TPublisher& p, long rows) {
+template <class F>
+TTimes Time(long rows, F&& step) {
     std::vector<double> us;
     us.reserve(static_cast<std::size_t>(rows));
     for (long i = 0; i < rows; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        p.Publish(mqtt::TTopic::Row, kLine);
+        step();
         us.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
                 .count());
@@ -68,6 +74,32 @@ TTimes Publish(mqtt::TPublisher& p, long rows) {
     t.p99 = us[us.size() * 99 / 100];
     t.max = us.back();
     return t;
+}
+
+TTimes Publish(mqtt::TPublisher& p, long rows) {
+    return Time(rows, [&p] { p.Publish(mqtt::TTopic::Row, kLine); });
+}
+
+// The window's row: its JSON made from the journal row and the screen as the
+// window has them (cli/row_json.h), then queued.
+TTimes PublishWindowRows(mqtt::TPublisher& p, long rows) {
+    static const i18n::TLexicons lexicons;
+    display::TScreenState screen(lexicons, {".", ""});
+    screen.Start(protocol::TMeterModel::Ks15);
+    const QByteArray frameBytes = QByteArray::fromHex("94e8d437296e1fc3e4ba210100000001c10a");
+    const std::vector<std::uint8_t> frame(frameBytes.begin(), frameBytes.end());
+    screen.Feed(frame);
+    logcore::TJournalRow row =
+        logcore::MakeJournalRow(logcore::LocalTimeNow(), logcore::TLogMode::Single, 1, "",
+                                {"1", "11.12.26 15:36:27", "C  99.827 нФ", "D 0.0000", "S", "10кГц",
+                                 "1.0Вскз", "-", "-0.17", ""},
+                                screen.State(), screen.Settings());
+    const std::optional<double> deviation = -0.17272124295813096;
+    return Time(rows, [&] {
+        ++row.position;
+        p.Publish(mqtt::TTopic::Row,
+                  cli::RowJson(row, cli::RowScreen(screen), deviation, std::nullopt, frame));
+    });
 }
 
 void Print(const char* what, const TTimes& t) {
@@ -125,6 +157,8 @@ int main(int argc, char** argv) {
         const TTimes t = Publish(p, rows);
         Print("Publish, broker away (queue full):", t);
         std::printf("  %ld rows given, %ld dropped as the oldest\n", rows, p.Counts().dropped);
+        const TTimes w = PublishWindowRows(p, rows);
+        Print("window row (JSON made + Publish):", w);
         p.Stop(std::chrono::milliseconds(0));
     }
 

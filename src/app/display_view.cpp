@@ -14,6 +14,7 @@
 #include "app/main.h"
 #include "app/settings_controller.h"
 #include "app/text_fit.h"
+#include "control/publish_control.h"
 #include "control/recording_control.h"
 #include "control/sorting_control.h"
 #include "control/sweep_control.h"
@@ -172,6 +173,7 @@ void DisplayView::DecodeMeasurementFrame(std::span<const std::uint8_t> frame) {
     screen.SetRecordingRunning(form_.SP1->isChecked());
     const display::TFrameOutcome out = screen.Feed(frame);
     if (!out.decode.accepted) return;
+    form_.publishing->FrameAccepted(frame);
     const protocol::TFrameEffects& fx = out.decode.effects;
 
     if (fx.stopT34) form_.T34->stop();
@@ -201,7 +203,10 @@ void DisplayView::DecodeMeasurementFrame(std::span<const std::uint8_t> frame) {
     }
     form_.Button3->setVisible(fx.button3Visible);
     form_.SP4->setChecked(fx.sp4Down);
-    if (!fx.screensUpdated) return;
+    if (!fx.screensUpdated) {
+        form_.publishing->ReadingShown();
+        return;
+    }
 
     if (fx.restartT33) {
         form_.T33->stop();
@@ -214,6 +219,7 @@ void DisplayView::DecodeMeasurementFrame(std::span<const std::uint8_t> frame) {
     else if (out.modelListsRefreshed)
         form_.P16->hide();
     ApplyTexts(out.changedTexts);
+    form_.publishing->ReadingShown();
     ShowPanel(screen.VisiblePanel());
     // Hold exists only on the RLCD screen, and a run keeps it off.
     form_.SP3->setEnabled(screen.Sp3Enabled() && !form_.SP1->isChecked());

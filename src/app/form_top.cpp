@@ -92,7 +92,7 @@ void TForm1::BuildTopArea(QWidget* parent) {
     functions->addStretch(1);
 
     P_connect = Frame(JvPanel5, "P_connect");
-    P_connect->setFixedSize(170, 34);
+    P_connect->setFixedSize(220, 34);
     bar->addStretch(1);
     bar->addWidget(P_connect);
     auto* connect = new QHBoxLayout(P_connect);
@@ -100,8 +100,11 @@ void TForm1::BuildTopArea(QWidget* parent) {
     B2 = Button(P_connect, "B2", "Подключить", 104, 28, true);
     CheckBox_connect_auto = new QCheckBox("Авто", P_connect);
     CheckBox_connect_auto->setObjectName("CheckBox_connect_auto");
+    // Publishing sits with the link: both are about where readings go.
+    BMqtt = Button(P_connect, "BMqtt", "", 46, 28);
     connect->addWidget(B2);
     connect->addWidget(CheckBox_connect_auto);
+    connect->addWidget(BMqtt);
 
     JvPanel3 = Frame(P5, "JvPanel3");
     JvPanel3->setFixedHeight(151);

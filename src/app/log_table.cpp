@@ -102,6 +102,19 @@ void LogTable::AppendLogRow() {
     if (position > 2) form_.SG->MoveCursor(position, form_.SG->Col());
 
     const logcore::TLocalTime now = logcore::LocalTimeNow();
+    const logcore::TLogRowInput in =
+        ShownRow(position, multi ? logcore::TLogMode::Multi : logcore::TLogMode::Single, now);
+    const logcore::TLogRowCells row = logcore::BuildLogRowCells(in, form_.lexicons);
+    cells.WriteRow(position, row.cells);
+    if (row.cells[LogTableModel::kRejectColumn]) cells.SetRowVerdict(position, in.verdict);
+
+    logPosition_ = position + 1;
+    if (!multi) form_.SE1->setValue(position + 1);
+    Journal(position, in.mode, now);
+}
+
+logcore::TLogRowInput LogTable::ShownRow(int position, logcore::TLogMode mode,
+                                         const logcore::TLocalTime& now) const {
     logcore::TLogRowInput in;
     in.shown = {Utf8(form_.L_Prim_RLC), Utf8(form_.L_prim_n), Utf8(form_.L_Sec_RLC),
                 Utf8(form_.L_sec_n)};
@@ -112,17 +125,11 @@ void LogTable::AppendLogRow() {
     in.secondaryDeviation = form_.reference->SecondaryDeviation();
     in.primaryOn = form_.reference->PrimaryOn();
     in.secondaryOn = form_.reference->SecondaryOn();
-    in.mode = multi ? logcore::TLogMode::Multi : logcore::TLogMode::Single;
+    in.mode = mode;
     in.position = position;
     in.timeText = logcore::LogTimeText(now, timeSeparator_);
     in.decimalSeparator = decimalSeparator_;
-    const logcore::TLogRowCells row = logcore::BuildLogRowCells(in, form_.lexicons);
-    cells.WriteRow(position, row.cells);
-    if (row.cells[LogTableModel::kRejectColumn]) cells.SetRowVerdict(position, in.verdict);
-
-    logPosition_ = position + 1;
-    if (!multi) form_.SE1->setValue(position + 1);
-    Journal(position, in.mode, now);
+    return in;
 }
 
 void LogTable::Journal(int position, logcore::TLogMode mode, const logcore::TLocalTime& time) {

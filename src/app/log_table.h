@@ -36,6 +36,9 @@ class LogTable : public QObject {
     void SetLogPosition(int position) { logPosition_ = position; }
     // Journal file of the current log; empty until its first row.
     QString JournalPath() const;
+    // What a row appended now at `position` would be made of.
+    logcore::TLogRowInput ShownRow(int position, logcore::TLogMode mode,
+                                   const logcore::TLocalTime& now) const;
 
   signals:
     // A row was appended; `row` is what went to the journal.

@@ -38,6 +38,7 @@
 #include "control/language_control.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
+#include "control/publish_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "control/sorting_control.h"
@@ -45,6 +46,7 @@
 #include "control/sweep_control.h"
 #include "link/adapter_locator.h"
 #include "link/ble_central.h"
+#include "settings/publish_settings.h"
 #include "settings/sorting_choices.h"
 
 namespace {
@@ -128,6 +130,10 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     connect(log, &LogTable::RowAppended, sorting, &SortingControl::RowAppended);
     connect(log, &LogTable::LogEmptied, sorting, &SortingControl::LogEmptied);
     connect(log, &LogTable::LogEmptied, sorting, &SortingControl::ApplyTexts);
+    publishing =
+        new PublishControl(*this, settingsFolder + "/" + settings::kPublishSettingsFileName, this);
+    connect(log, &LogTable::RowAppended, publishing, &PublishControl::RowAppended);
+    connect(log, &LogTable::LogEmptied, publishing, &PublishControl::ApplyTexts);
     help = new HelpControl(*this, this);
     screen.SetToleranceCheck(
         [this](const protocol::TMeterState& st, const protocol::TMeterSettings& set) {

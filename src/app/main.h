@@ -41,6 +41,7 @@ class ActionNotes;
 class JournalView;
 class StatisticsControl;
 class SortingControl;
+class PublishControl;
 class SweepControl;
 class HelpControl;
 class ReferenceEditor;
@@ -134,6 +135,7 @@ class TForm1 : public QMainWindow {
     StatisticsControl* statistics;
     SweepControl* sweep;
     SortingControl* sorting;
+    PublishControl* publishing = nullptr;
     HelpControl* help;
     KeyboardControl* keyboard = nullptr;
 
@@ -206,6 +208,8 @@ class TForm1 : public QMainWindow {
     QPushButton* BSweep;
     // Opens the sorting bench window.
     QPushButton* BSort;
+    // Opens the publishing dialog (MQTT).
+    QPushButton* BMqtt;
     // Shows a journal file in the grid (JournalView).
     QPushButton* BJournal;
 

@@ -1,57 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/log_pipeline.h"
 
-#include "cli/json_out.h"
 #include "cli/options.h"
+#include "cli/row_json.h"
 #include "log/journal.h"
 #include "log/log_row.h"
 
 namespace cli {
 namespace {
 
-const char* DisplayName(display::TPanel panel) {
-    switch (panel) {
-        case display::TPanel::Rd:
-            return "rd";
-        case display::TPanel::U:
-            return "u";
-        default:
-            return "rlcd";
-    }
-}
-
-// The panel a read-out control lives on; the settings indicators describe the
-// meter on every panel.
-bool ShownOn(const std::string& control, display::TPanel panel) {
-    if (control == "L_freq_RLC" || control == "L_Level_RLC") return true;
-    if (control.starts_with("RD_")) return panel == display::TPanel::Rd;
-    if (control.starts_with("U_")) return panel == display::TPanel::U;
-    return panel == display::TPanel::Rlcd;
-}
-
-std::string Hex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
-    return out;
-}
-
-std::string OptionalNumber(const std::optional<double>& v, bool json) {
-    if (!v) return json ? "null" : "";
-    return json ? JsonNumber(*v) : logcore::JournalNumber(*v);
+std::string OptionalNumber(const std::optional<double>& v) {
+    return v ? logcore::JournalNumber(*v) : "";
 }
 
 }  // namespace
 
 const std::vector<std::string>& TLogPipeline::ReadoutColumns() {
-    static const std::vector<std::string> names{
-        "L_Prim_RLC", "L_prim_n",  "L_Sec_RLC", "L_sec_n", "L_freq_RLC", "L_Level_RLC",
-        "RD_Prim",    "RD_prim_R", "RD_V",      "U_Prim",  "U_vrm",      "U_pp"};
-    return names;
+    return cli::ReadoutColumns();
 }
 
 TLogPipeline::TLogPipeline(TLogPipelineConfig config, const i18n::TLexicons& lexicons)
@@ -132,10 +97,7 @@ void TLogPipeline::Lines(std::span<const std::uint8_t> frame, const logcore::TLo
     jr.bin = bin_;
     if (asRow) ++position_;
 
-    const display::TPanel panel = screen_.VisiblePanel();
-    std::vector<std::string> readouts;
-    for (const std::string& c : ReadoutColumns())
-        readouts.push_back(ShownOn(c, panel) ? screen_.Text(c).value_or("") : "");
+    const TRowScreen shown = RowScreen(screen_);
     const std::optional<double> dev1 = primaryOn ? deviations_.primary : std::nullopt;
     const std::optional<double> dev2 = secondaryOn ? deviations_.secondary : std::nullopt;
 
@@ -143,33 +105,13 @@ void TLogPipeline::Lines(std::span<const std::uint8_t> frame, const logcore::TLo
         std::string line = logcore::JournalLine(jr);
         line.resize(line.size() - 2);  // CR LF
         line += ";";
-        line += DisplayName(panel);
-        for (const std::string& r : readouts) line += ";" + logcore::CsvField(r);
-        line += ";" + OptionalNumber(dev1, false) + ";" + OptionalNumber(dev2, false);
-        line += ";" + Hex(frame.first(std::min(frame.size(), protocol::kFrameSize)));
+        line += shown.display;
+        for (const std::string& r : shown.readouts) line += ";" + logcore::CsvField(r);
+        line += ";" + OptionalNumber(dev1) + ";" + OptionalNumber(dev2);
+        line += ";" + FrameHex(frame);
         *csv = line + "\r\n";
     }
-    if (!json) return;
-    std::string j = "{\"time\":" + JsonString(logcore::IsoTimeText(now));
-    j += ",\"mode\":\"single\",\"position\":" + std::to_string(jr.position);
-    j += ",\"name\":\"\",\"cells\":[";
-    for (std::size_t i = 0; i < cells.size(); ++i) j += (i ? "," : "") + JsonString(cells[i]);
-    j += "],\"Rs\":" + JsonNumber(jr.Rs) + ",\"Xs\":" + JsonNumber(jr.Xs);
-    j += ",\"Rp\":" + JsonNumber(jr.Rp) + ",\"Xp\":" + JsonNumber(jr.Xp);
-    j += ",\"frequency_hz\":" + JsonNumber(jr.frequencyHz);
-    j += ",\"primary\":" + OptionalNumber(jr.primary, true);
-    j += ",\"secondary\":" + OptionalNumber(jr.secondary, true);
-    j += ",\"verdict\":" + std::to_string(jr.verdict);
-    j += ",\"bin\":" + (jr.bin ? std::to_string(*jr.bin) : std::string("null"));
-    j += ",\"display\":\"";
-    j += DisplayName(panel);
-    j += "\",\"screen\":{";
-    for (std::size_t i = 0; i < readouts.size(); ++i)
-        j += (i ? "," : "") + JsonString(ReadoutColumns()[i]) + ":" + JsonString(readouts[i]);
-    j += "},\"deviation1\":" + OptionalNumber(dev1, true);
-    j += ",\"deviation2\":" + OptionalNumber(dev2, true);
-    j += ",\"frame\":\"" + Hex(frame.first(std::min(frame.size(), protocol::kFrameSize)));
-    *json = j + "\"}\n";
+    if (json) *json = RowJson(jr, shown, dev1, dev2, frame);
 }
 
 }  // namespace cli

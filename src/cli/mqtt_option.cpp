@@ -1,32 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/mqtt_option.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include "mqtt/credentials.h"
 
 namespace cli {
-namespace {
-
-// The host's name, as benches are most often told apart.
-std::string DefaultBench() {
-    char name[256] = {};
-    if (gethostname(name, sizeof name - 1) == 0 && mqtt::BenchNameOk(name)) return name;
-    return "bench";
-}
-
-// The first line of the file, without its end.
-bool ReadPassword(const std::string& path, std::string& password) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::getline(in, password);
-    if (!password.empty() && password.back() == '\r') password.pop_back();
-    return !in.bad();
-}
-
-}  // namespace
 
 void DeclareMqttArgs(TArgParser& parser) {
     for (const char* name :
@@ -52,7 +29,7 @@ bool ReadMqttArgs(const TArgParser& parser, std::optional<TMqttArgs>& out, std::
     const auto address = mqtt::ParseBrokerAddress(*url, error);
     if (!address) return false;
     a.settings.address = *address;
-    a.settings.bench = parser.Get("--bench").value_or(DefaultBench());
+    a.settings.bench = parser.Get("--bench").value_or(mqtt::DefaultBench());
     if (!mqtt::BenchNameOk(a.settings.bench)) {
         error =
             "--bench must be a name without '/', '+', '#', quotes, backslashes or control "
@@ -71,13 +48,13 @@ bool ReadMqttArgs(const TArgParser& parser, std::optional<TMqttArgs>& out, std::
             return false;
         }
         std::string password;
-        if (!ReadPassword(*file, password)) {
+        if (!mqtt::ReadPasswordFile(*file, password)) {
             error = "--mqtt-password-file: cannot read " + *file;
             return false;
         }
         a.settings.password = password;
-    } else if (const char* env = std::getenv(kPasswordVariable); env && a.settings.user) {
-        a.settings.password = std::string(env);
+    } else if (a.settings.user) {
+        a.settings.password = mqtt::PasswordFromEnvironment();
     }
     a.readings = parser.Has("--mqtt-readings");
     out = std::move(a);

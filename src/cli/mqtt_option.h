@@ -20,8 +20,6 @@ enum TPublishExit : int {
     kTlsFailed = 10,    // the broker's certificate was not trusted, or TLS failed
 };
 
-inline constexpr const char* kPasswordVariable = "RLC_MQTT_PASSWORD";
-
 void DeclareMqttArgs(TArgParser& parser);
 
 struct TMqttArgs {

@@ -100,6 +100,7 @@ struct TLexicons {
     TDesignedLexicon Dnotes;         // the note line under the grid, the journal view
     TDesignedLexicon Dsweep;         // the frequency sweep window
     TDesignedLexicon Dbins;          // sorting into bins, capture, matched sets
+    TDesignedLexicon Dmqtt;          // publishing to an MQTT broker
 
     std::vector<const TDesignedLexicon*> All() const;
 };
@@ -305,6 +306,40 @@ enum : int {
     DemoTakeOff,
     DemoPutOn,
     CountsRestarted
+};
+}
+
+// Dmqtt: the publishing dialog and the broker's news in the connection log;
+// the news names the broker (HOST:PORT) or the reason after the text.
+namespace mqtttext {
+enum : int {
+    ButtonCaption,
+    ButtonTip,
+    WindowTitle,
+    Publish,
+    Address,
+    AddressHint,
+    Bench,
+    BenchHint,
+    CaFile,
+    CaFileHint,
+    User,
+    PasswordFile,
+    PasswordFileHint,
+    Readings,
+    Ok,
+    Cancel,
+    NoAddress,
+    BadAddress,
+    BadBench,
+    CaWithoutTls,
+    PasswordWithoutUser,
+    Connected,
+    Unreachable,
+    LoginRefused,
+    TlsFailed,
+    NotStarted,
+    NotKept
 };
 }
 

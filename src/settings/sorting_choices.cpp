@@ -4,6 +4,8 @@
 #include <charconv>
 #include <optional>
 
+#include "settings/key_value_lines.h"
+
 namespace settings {
 namespace {
 
@@ -16,24 +18,11 @@ std::optional<T> Number(std::string_view text, T low, T high) {
     return value;
 }
 
-// Typed texts stay on their one line.
-bool OneLine(std::string_view text) {
-    return text.find_first_of("\r\n") == std::string_view::npos;
-}
-
 }  // namespace
 
 TSortingChoices ReadSortingChoices(std::string_view text) {
     TSortingChoices c;
-    while (!text.empty()) {
-        const std::size_t eol = text.find('\n');
-        std::string_view line = text.substr(0, eol);
-        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string_view key = line.substr(0, eq);
-        const std::string_view value = line.substr(eq + 1);
+    ReadKeyValueLines(text, [&c](std::string_view key, std::string_view value) {
         if (key == "bins") {
             c.bins = value;
         } else if (key == "settle") {
@@ -49,15 +38,14 @@ TSortingChoices ReadSortingChoices(std::string_view text) {
         } else if (key == "within2") {
             c.within2 = value;
         }
-    }
+    });
     return c;
 }
 
 std::string WriteSortingChoices(const TSortingChoices& c) {
     std::string out;
     auto line = [&out](std::string_view key, std::string_view value) {
-        if (!OneLine(value)) return;
-        out.append(key).append("=").append(value).append("\n");
+        AppendKeyValueLine(out, key, value);
     };
     char spread[32];
     const auto [end, ec] = std::to_chars(spread, spread + sizeof spread, c.spread);

@@ -17,6 +17,8 @@
 #include "app/log_grid.h"
 #include "app/main.h"
 #include "connection/connection_manager.h"
+#include "control/publish_control.h"
+#include "control/publish_dialog.h"
 #include "support/form_fixture.h"
 #include "support/rlcd_frames.h"
 
@@ -107,6 +109,34 @@ QRect TextArea(const QWidget* w, const QWidget* window) {
     return QRect(w->mapTo(window, r.topLeft()), r.size());
 }
 
+// Every text of `shown` fits, and none lies over another.
+void CheckTexts(const QList<QWidget*>& shown, const QWidget* window) {
+    for (const QWidget* w : shown) {
+        const QString cut = TextCut(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(Name(w) + ": " + cut));
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        for (qsizetype j = i + 1; j < shown.size(); ++j) {
+            const QWidget* a = shown[i];
+            const QWidget* b = shown[j];
+            if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+            const QRect overlap = TextArea(a, window) & TextArea(b, window);
+            QVERIFY2(overlap.isEmpty(), qPrintable(QString("%1 over %2 at %3,%4 %5x%6")
+                                                       .arg(Name(a), Name(b))
+                                                       .arg(overlap.x())
+                                                       .arg(overlap.y())
+                                                       .arg(overlap.width())
+                                                       .arg(overlap.height())));
+        }
+}
+
+QList<QWidget*> ShownTexts(const QWidget* window) {
+    QList<QWidget*> shown;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisible() && IsTextControl(w)) shown << w;
+    return shown;
+}
+
 }  // namespace
 
 // Every text the window shows fits its control, and no two texts lie over
@@ -154,27 +184,10 @@ class TextFitTest : public QObject {
         FeedRlcd(f, {rs, 20.0f});
         QApplication::processEvents();
 
-        QList<QWidget*> shown;
-        for (QWidget* w : f.findChildren<QWidget*>())
-            if (w->isVisible() && IsTextControl(w)) shown << w;
+        QList<QWidget*> shown = ShownTexts(&f);
         QVERIFY(shown.size() > 40);
-        for (const QWidget* w : shown) {
-            const QString cut = TextCut(w);
-            QVERIFY2(cut.isEmpty(), qPrintable(Name(w) + ": " + cut));
-        }
-        for (qsizetype i = 0; i < shown.size(); ++i)
-            for (qsizetype j = i + 1; j < shown.size(); ++j) {
-                const QWidget* a = shown[i];
-                const QWidget* b = shown[j];
-                if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
-                const QRect overlap = TextArea(a, &f) & TextArea(b, &f);
-                QVERIFY2(overlap.isEmpty(), qPrintable(QString("%1 over %2 at %3,%4 %5x%6")
-                                                           .arg(Name(a), Name(b))
-                                                           .arg(overlap.x())
-                                                           .arg(overlap.y())
-                                                           .arg(overlap.width())
-                                                           .arg(overlap.height())));
-            }
+        CheckTexts(shown, &f);
+        if (QTest::currentTestFailed()) return;
         // The log's column names fit their columns.
         const QHeaderView* header = f.SG->horizontalHeader();
         const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
@@ -184,6 +197,33 @@ class TextFitTest : public QObject {
                          header->sectionSize(c),
                      qPrintable(name));
         }
+    }
+
+    // The publishing dialog, its refusal line shown, in both languages.
+    void publishingDialogTextsFit_data() {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("Russian") << false;
+        QTest::newRow("English") << true;
+    }
+    void publishingDialogTextsFit() {
+        QFETCH(bool, english);
+        TForm1& f = *f_;
+        if (english) {
+            f.LangCombo1->setCurrentIndex(1);
+            emit f.LangCombo1->activated(1);
+        }
+        QTest::mouseClick(f.BMqtt, Qt::LeftButton);
+        PublishDialog* d = f.publishing->Dialog();
+        QVERIFY(d);
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        d->AddressBox()->setText("mqtt://broker");
+        d->accept();
+        QVERIFY(d->Refusal()->isVisible());
+        QApplication::processEvents();
+        const QList<QWidget*> shown = ShownTexts(d);
+        QVERIFY(shown.size() >= 12);
+        CheckTexts(shown, d);
+        if (english) QCOMPARE(d->OkButton()->text(), QString("OK"));
     }
 
   private:

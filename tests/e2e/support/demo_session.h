@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "app/demo_meter.h"
@@ -21,7 +22,10 @@ struct DemoSession {
     std::unique_ptr<DemoMeter> meter;
     std::unique_ptr<TForm1> form;
 
-    explicit DemoSession(const char* part = "R=1k") {
+    // `prepare` gets the settings folder before the window reads it.
+    explicit DemoSession(const char* part = "R=1k",
+                         const std::function<void(const QString&)>& prepare = {}) {
+        if (prepare) prepare(settingsDir.path());
         sim::TSimConfig config;
         config.part = *sim::ParsePart(part);
         config.noise = 0;
