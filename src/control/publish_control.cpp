@@ -43,6 +43,14 @@ PublishControl::PublishControl(TForm1& form, QString settingsFile, QObject* pare
 
 // The publisher goes first: its threads may still be saying news.
 PublishControl::~PublishControl() {
+    StopPublishing();
+}
+
+// Rows still on their way get a moment while the broker is there; an absent
+// broker is not waited for, so closing never hangs (the journal has them).
+void PublishControl::StopPublishing() {
+    if (!publisher_) return;
+    if (publisher_->Counts().connected) publisher_->Stop(std::chrono::seconds(2));
     publisher_.reset();
 }
 
@@ -74,7 +82,7 @@ void PublishControl::Apply(const settings::TPublishSettings& s) {
 }
 
 void PublishControl::Restart() {
-    publisher_.reset();
+    StopPublishing();
     shown_.reset();
     if (!settings_.publish) return;
     const auto& d = form_.lexicons.Dmqtt;

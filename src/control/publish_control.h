@@ -49,6 +49,7 @@ class PublishControl : public QObject {
 
   private:
     void Restart();
+    void StopPublishing();
     void ShowNews(mqtt::TProblem problem);
     std::optional<double> Deviation(bool primary) const;
 
