@@ -128,9 +128,17 @@ void TPublisher::Send() {
         lock.lock();
         if (rc == MOSQ_ERR_SUCCESS) break;
         lock.unlock();
-        Note(TProblem::Unreachable, "mqtt: cannot reach the broker at " +
-                                        BrokerName(settings_.address) + ": " + ReasonOf(rc) +
-                                        "; rows are kept and sent once it is there");
+        if (rc == MOSQ_ERR_TLS) {
+            // The handshake failed. OpenSSL's reason usually comes through the
+            // log callback; when it did not, the next try brings it, and only a
+            // second try without it, or the end, says the bare failure.
+            const bool said = TlsFailureSaid();
+            if (!said && tlsTriesUnsaid_++ > 0) NoteTls(ReasonOf(rc));
+        } else {
+            Note(TProblem::Unreachable, "mqtt: cannot reach the broker at " +
+                                            BrokerName(settings_.address) + ": " + ReasonOf(rc) +
+                                            "; rows are kept and sent once it is there");
+        }
         lock.lock();
         wake_.wait_for(lock, std::chrono::seconds(settings_.retryMaxSeconds),
                        [this] { return stopping_; });
@@ -229,11 +237,19 @@ void TPublisher::OnLog(mosquitto*, void* self, int level, const char* text) {
     if (t.find("OpenSSL") == std::string::npos && t.find("TLS") == std::string::npos) return;
     // "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed"
     const std::size_t reason = t.rfind(':');
-    p->Note(TProblem::TlsFailed,
-            "mqtt: TLS with " + BrokerName(p->settings_.address) +
-                " failed: " + (reason == std::string::npos ? t : t.substr(reason + 1)) +
-                (p->settings_.caFile ? " (CA file " + *p->settings_.caFile + ")" : "") +
-                "; recording goes on, rows are kept");
+    p->NoteTls(reason == std::string::npos ? t : t.substr(reason + 1));
+}
+
+void TPublisher::NoteTls(const std::string& reason) {
+    Note(TProblem::TlsFailed, "mqtt: TLS with " + BrokerName(settings_.address) +
+                                  " failed: " + reason +
+                                  (settings_.caFile ? " (CA file " + *settings_.caFile + ")" : "") +
+                                  "; recording goes on, rows are kept");
+}
+
+bool TPublisher::TlsFailureSaid() const {
+    const std::lock_guard lock(mutex_);
+    return problem_ == TProblem::TlsFailed;
 }
 
 void TPublisher::Note(TProblem problem, const std::string& text) {
@@ -265,6 +281,7 @@ void TPublisher::Stop(std::chrono::milliseconds wait) {
     lock.unlock();
     wake_.notify_all();
     if (sender_.joinable()) sender_.join();
+    if (tlsTriesUnsaid_ > 0 && !TlsFailureSaid()) NoteTls(ReasonOf(MOSQ_ERR_TLS));
     if (connected) {
         // Said before leaving: a clean goodbye does not fire the last will.
         int mid = 0;

@@ -86,6 +86,8 @@ class TPublisher {
     static void OnLog(mosquitto*, void* self, int level, const char* text);
     void Send();
     void Note(TProblem problem, const std::string& text);
+    void NoteTls(const std::string& reason);
+    bool TlsFailureSaid() const;
     std::string Topic(const char* leaf) const;
 
     TPublisherSettings settings_;
@@ -105,6 +107,7 @@ class TPublisher {
     bool loopRunning_ = false;
     TProblem problem_ = TProblem::None;
     std::string lastNote_;
+    int tlsTriesUnsaid_ = 0;  // handshakes that failed before OpenSSL said why (sender thread)
     std::thread sender_;
 };
 
