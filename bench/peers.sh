@@ -10,7 +10,7 @@
 # options after it go to bench/peers/run.py (see its usage). The peers are
 # installed from Debian when missing; one that cannot be installed is left out
 # with a note. A Release build of bench_decode beside the tool adds the core's
-# own frame rate to the decode figures.
+# own frame rate to the decode figures, measured in the same turns.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -46,7 +46,6 @@ python=/usr/bin/python3
 core=()
 bench="$(dirname "$(dirname "$(dirname "$tool")")")/bench/bench_decode"
 if [ -x "$bench" ]; then
-  rate=$("$bench" 500 1 2>/dev/null | sed -n 's/^core decode + read-outs: \([0-9]*\) frames.*/\1/p')
-  [ -n "$rate" ] && core=(--core-rate "$rate")
+  core=(--core-bench "$bench")
 fi
 exec "$python" "$here/peers/run.py" "$tool" "${before[@]}" "${core[@]}" "$@"

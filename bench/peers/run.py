@@ -5,11 +5,12 @@ script instead, in turns, and prints the median time, the peak memory and the
 ratios. Called by bench/peers.sh, which installs the peers first.
 
 usage: run.py RLC_METER [--before OLD_RLC_METER] [--rows N,N...] [--rounds N]
-              [--decode-lines N] [--core-rate FRAMES_PER_S] [--work DIR]
+              [--decode-lines N] [--core-bench BENCH_DECODE] [--work DIR]
               [--no-ssconvert-above N]
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -39,8 +40,10 @@ def python_has(module):
     return subprocess.run([PYTHON, "-c", f"import {module}"], capture_output=True).returncode == 0
 
 
-def measure(contenders, rounds):
-    """Runs every contender once per round, in turns; medians per contender."""
+def measure(contenders, rounds, said=None):
+    """Runs every contender once per round, in turns; medians per contender.
+    A contender named in `said` (name: list) has what it printed added to its
+    list each round."""
     times = {name: [] for name, _ in contenders}
     cpu = {name: [] for name, _ in contenders}
     peaks = {name: [] for name, _ in contenders}
@@ -49,7 +52,12 @@ def measure(contenders, rounds):
         for name, argv in contenders:
             if name in failed:
                 continue
-            got = run_once(argv)
+            if said is not None and name in said:
+                with tempfile.NamedTemporaryFile() as out:
+                    got = run_once(argv, out.name)
+                    said[name].append(open(out.name, encoding="utf-8", errors="replace").read())
+            else:
+                got = run_once(argv)
             if got is None:
                 failed.add(name)
                 continue
@@ -92,7 +100,9 @@ def main():
     ap.add_argument("--rows", default="100000,1000000")
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--decode-lines", type=int, default=1000000)
-    ap.add_argument("--core-rate", type=float)
+    # The core's own rate is measured in the same turns as decode: measured
+    # once apart, it saw another load than the runs it is set against.
+    ap.add_argument("--core-bench")
     ap.add_argument("--work")
     ap.add_argument("--no-ssconvert-above", type=int, default=10**9)
     opt = ap.parse_args()
@@ -149,15 +159,24 @@ def main():
     subprocess.run([PYTHON, make, "frames", str(opt.decode_lines), frames], check=True)
     contenders = [(f"rlc-meter decode ({n})", [t, "decode", frames]) for n, t in ours.items()]
     contenders.append(("wc -l", ["wc", "-l", frames]))
-    result = measure(contenders, opt.rounds)
+    core = "core alone (bench_decode)"
+    said = {core: []}
+    if opt.core_bench:
+        # As many frames as the file has lines.
+        contenders.append((core, [opt.core_bench, str(max(1, opt.decode_lines // 1000)), "1"]))
+    result = measure(contenders, opt.rounds, said)
+    rates = [float(m.group(1)) for text in said[core]
+             for m in [re.search(r"^core decode \+ read-outs: ([0-9.]+) frames/s", text, re.M)] if m]
+    core_rate = statistics.median(rates) if rates else None
+    result.pop(core, None)
     report(f"decode, {opt.decode_lines} frame lines", result, "rlc-meter decode (ours)", [])
     for name, figures in result.items():
         if figures and name.startswith("rlc-meter"):
             rate = opt.decode_lines / figures[0]
             cpu_rate = opt.decode_lines / max(figures[1], 1e-3)
             line = f"  {name}: {rate:,.0f} lines/s ({cpu_rate:,.0f} a processor second)"
-            if opt.core_rate:
-                line += f", the core alone {opt.core_rate:,.0f} frames/s ({opt.core_rate / rate:.2f}x)"
+            if core_rate:
+                line += f", the core alone {core_rate:,.0f} frames/s ({core_rate / rate:.2f}x)"
             print(line)
     os.remove(frames)
 
