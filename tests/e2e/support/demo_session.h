@@ -45,13 +45,16 @@ struct DemoSession {
     // RLC screen shows a reading in `unit`.
     bool ConnectByClick(const QString& unit = "Ом") {
         TForm1& f = *form;
-        if (!QTest::qWaitFor([&f] { return !f.connection->Serial().ProbeRunning(); }, 3000))
+        // Wide margins: under a loaded sanitized build the probe and the
+        // first frames can take seconds; a working link never waits this long.
+        constexpr int kWait = 15000;
+        if (!QTest::qWaitFor([&f] { return !f.connection->Serial().ProbeRunning(); }, kWait))
             return false;
         f.connection->T3Timer();
-        if (!QTest::qWaitFor([&f] { return f.B2->isEnabled(); }, 3000)) return false;
+        if (!QTest::qWaitFor([&f] { return f.B2->isEnabled(); }, kWait)) return false;
         QTest::mouseClick(f.B2, Qt::LeftButton);
-        return QTest::qWaitFor([&f] { return f.state.MeterConnected; }, 3000) &&
-               QTest::qWaitFor([&f, &unit] { return f.L_prim_n->text().contains(unit); }, 5000);
+        return QTest::qWaitFor([&f] { return f.state.MeterConnected; }, kWait) &&
+               QTest::qWaitFor([&f, &unit] { return f.L_prim_n->text().contains(unit); }, kWait);
     }
     // The window goes first: closing its port sends the drop command to the meter.
     ~DemoSession() { form.reset(); }
