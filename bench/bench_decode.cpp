@@ -17,35 +17,15 @@
 #include <vector>
 
 #include "app/main.h"
+#include "bench_support.h"
 #include "display/screen_state.h"
 #include "protocol/frame.h"
 #include "protocol/settings.h"
 
 namespace {
 
-std::vector<protocol::TMeasurementFrame> SampleFrames(int count) {
-    protocol::TMeterSettings settings;
-    protocol::TMeterState state;
-    protocol::ApplyDefaults(settings, state);
-    std::vector<protocol::TMeasurementFrame> frames;
-    frames.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        protocol::TFrameFields f;
-        f.status.displayMode = 1;
-        f.value1 = 1000.0f + static_cast<float>(i % 97);
-        f.value2 = -150.0f - static_cast<float>(i % 13);
-        f.settings = protocol::ReportedSettingsBytes(settings);
-        frames.push_back(protocol::BuildMeasurementFrame(f));
-    }
-    return frames;
-}
-
-template <typename F>
-double SecondsFor(F&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::SampleFrames;
+using bench::SecondsFor;
 
 }  // namespace
 

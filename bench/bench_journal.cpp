@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_support.h"
 #include "log/journal.h"
 
 namespace {
+
+using bench::SecondsFor;
 
 logcore::TJournalRow SampleRow(long position) {
     logcore::TJournalRow r;
@@ -37,13 +40,6 @@ logcore::TJournalRow SampleRow(long position) {
     r.secondary = 6.6e-5;
     r.verdict = 1;
     return r;
-}
-
-template <typename F>
-double SecondsFor(F&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace

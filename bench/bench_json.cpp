@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "cli/json_out.h"
 #include "display/screen_state.h"
 #include "protocol/frame.h"
@@ -21,23 +22,10 @@
 
 namespace {
 
-using namespace std::string_view_literals;
+using bench::SampleFrames;
+using bench::SecondsFor;
 
-std::vector<protocol::TMeasurementFrame> SampleFrames(int count) {
-    protocol::TMeterSettings settings;
-    protocol::TMeterState state;
-    protocol::ApplyDefaults(settings, state);
-    std::vector<protocol::TMeasurementFrame> frames;
-    for (int i = 0; i < count; ++i) {
-        protocol::TFrameFields f;
-        f.status.displayMode = 1;
-        f.value1 = 1000.0f + static_cast<float>(i % 97) * 0.37f;
-        f.value2 = -150.0f - static_cast<float>(i % 13) * 0.11f;
-        f.settings = protocol::ReportedSettingsBytes(settings);
-        frames.push_back(protocol::BuildMeasurementFrame(f));
-    }
-    return frames;
-}
+using namespace std::string_view_literals;
 
 struct TControlKey {
     display::TControl control;
@@ -122,18 +110,11 @@ void ByLibrary(std::string& out, const display::TScreenState& screen,
     out += '\n';
 }
 
-template <typename F>
-double SecondsFor(F&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    const auto frames = SampleFrames(1000);
+    const auto frames = SampleFrames(1000, 0.37f, 0.11f);
     const auto controls = Controls();
     i18n::TLexicons lexicons;
     display::TScreenState screen(lexicons, {".", ""});
