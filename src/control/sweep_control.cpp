@@ -3,7 +3,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
@@ -20,6 +22,7 @@
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
+#include "control/export_control.h"
 #include "control/recording_control.h"
 #include "control/sorting_control.h"
 #include "control/sweep_window.h"
@@ -243,13 +246,25 @@ void SweepControl::Finish() {
     if (endText_ != Done && endText_ != Stopped) form_.notes->Say(text);
 }
 
+QString SweepControl::SaveFolder() const {
+    if (!lastSaveFolder_.isEmpty()) return lastSaveFolder_;
+    const QString exports = form_.exportControl->Folder();
+    return QDir(exports).exists() ? exports : QDir::homePath();
+}
+
 QString SweepControl::Choose(bool plot) {
-    if (chooser_) return chooser_(plot);
+    const QString path = chooser_ ? chooser_(plot) : AskPath(plot);
+    if (!path.isEmpty()) lastSaveFolder_ = QFileInfo(path).absolutePath();
+    return path;
+}
+
+QString SweepControl::AskPath(bool plot) {
     const auto& d = form_.lexicons.Dsweep;
     auto text = [&d](int item) { return QString::fromStdString(d.GetItem(item)); };
     QFileDialog dialog(window_);
     dialog.setObjectName(plot ? "SweepPlotDialog" : "SweepPointsDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDirectory(SaveFolder());
     const QStringList filters = plot ? QStringList{text(PngFilter), text(SvgFilter)}
                                      : QStringList{text(CsvFilter), text(XlsxFilter)};
     dialog.setNameFilters(filters);

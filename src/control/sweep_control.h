@@ -43,6 +43,9 @@ class SweepControl : public QObject {
     // Tests answer the save dialog: given whether a plot is saved, the path
     // (empty: cancelled).
     void SetChooser(std::function<QString(bool plot)> chooser) { chooser_ = std::move(chooser); }
+    // Where the save dialogs start: the folder last saved to, else the one the
+    // log's workbooks go to (when it is there), else the home folder.
+    QString SaveFolder() const;
 
   private:
     void Start();
@@ -59,6 +62,7 @@ class SweepControl : public QObject {
     void SavePoints();
     void SavePlot();
     QString Choose(bool plot);
+    QString AskPath(bool plot);
     void Tell(const QString& line);
 
     TForm1& form_;
@@ -70,4 +74,5 @@ class SweepControl : public QObject {
     std::size_t pointsShown_ = 0;
     int endText_ = 0;  // the status line when the sweep ends early
     std::function<QString(bool plot)> chooser_;
+    QString lastSaveFolder_;
 };

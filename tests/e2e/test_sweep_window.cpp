@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
+#include <QApplication>
 #include <QChart>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
@@ -10,6 +13,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -17,6 +21,7 @@
 #include "app/log_grid.h"
 #include "app/log_table_model.h"
 #include "app/main.h"
+#include "control/export_control.h"
 #include "control/recording_control.h"
 #include "control/sweep_control.h"
 #include "control/sweep_window.h"
@@ -38,6 +43,19 @@ void TickOnly(QListWidget* list, const QStringList& labels) {
     for (int r = 0; r < list->count(); ++r)
         list->item(r)->setCheckState(labels.contains(list->item(r)->text()) ? Qt::Checked
                                                                             : Qt::Unchecked);
+}
+
+// The folder the real "save points" dialog opens in; the dialog is cancelled.
+QString SaveDialogFolder(SweepWindow* w) {
+    QString folder;
+    QTimer::singleShot(0, [&folder] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            folder = d->directory().absolutePath();
+            d->reject();
+        }
+    });
+    QTest::mouseClick(w->findChild<QPushButton*>("SweepSavePoints"), Qt::LeftButton);
+    return folder;
 }
 
 }  // namespace
@@ -117,6 +135,11 @@ class SweepWindowTest : public QObject {
         QCOMPARE(w->PhaseChart()->series().at(1)->name(), QString("C7"));
         QCOMPARE(w->Table()->rowCount(), 1);
 
+        // The save dialog starts where the log's workbooks go, not in
+        // whatever folder the program was started from.
+        QVERIFY(QDir().mkpath(f.exportControl->Folder()));
+        QCOMPARE(SaveDialogFolder(w), QDir(f.exportControl->Folder()).absolutePath());
+
         // Saved points and plots: CSV, workbook, PNG and SVG.
         QTemporaryDir dir;
         for (const char* name : {"p.csv", "p.xlsx", "plot.png", "plot.svg"}) {
@@ -135,6 +158,9 @@ class SweepWindowTest : public QObject {
             if (QString(name).endsWith("svg")) QVERIFY(head.startsWith("<?xml"));
             QVERIFY(w->Status()->text().endsWith(path));
         }
+        // Then in the folder last saved to.
+        f.sweep->SetChooser({});
+        QCOMPARE(SaveDialogFolder(w), QDir(dir.path()).absolutePath());
     }
 
     // A run and a sweep exclude each other both ways; Stop ends a sweep at
