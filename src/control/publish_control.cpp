@@ -2,7 +2,6 @@
 #include "control/publish_control.h"
 
 #include <QAction>
-#include <QFile>
 #include <QKeySequence>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -34,9 +33,8 @@ PublishControl::PublishControl(TForm1& form, QString settingsFile, QObject* pare
     form_.addAction(shortcut);
     connect(shortcut, &QAction::triggered, this, [this] { BMqttClick(); });
     connect(form_.BMqtt, &QPushButton::clicked, this, [this] { BMqttClick(); });
-    QFile file(settingsFile_);
-    if (file.open(QIODevice::ReadOnly))
-        settings_ = settings::ReadPublishSettings(file.read(64 * 1024).toStdString());
+    if (const auto text = files::ReadSmallFile(settingsFile_))
+        settings_ = settings::ReadPublishSettings(*text);
     ApplyTexts();
     Restart();
 }

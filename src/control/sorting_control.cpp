@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -249,10 +248,9 @@ void SortingControl::FindSets() {
 }
 
 void SortingControl::RestoreChoices() {
-    QFile file(choicesFile_);
-    if (!file.open(QIODevice::ReadOnly)) return;  // none yet: the defaults
-    const settings::TSortingChoices c =
-        settings::ReadSortingChoices(file.read(64 * 1024).toStdString());
+    const std::optional<std::string> text = files::ReadSmallFile(choicesFile_);
+    if (!text) return;  // none yet: the defaults
+    const settings::TSortingChoices c = settings::ReadSortingChoices(*text);
     window_->SettleBox()->setValue(c.settle);
     window_->SpreadBox()->setValue(c.spread);
     {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/whole_file.h"
 
+#include <QFile>
 #include <QFileDevice>
 #include <QSaveFile>
 
@@ -28,6 +29,12 @@ std::optional<QString> SaveWholeFile(const QString& path, const QByteArray& byte
     }
     if (!file.commit()) return file.errorString();
     return std::nullopt;
+}
+
+std::optional<std::string> ReadSmallFile(const QString& path, qint64 limit) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.read(limit).toStdString();
 }
 
 }  // namespace files

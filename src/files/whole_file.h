@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <string>
 
 class QFileDevice;
 
@@ -22,5 +23,9 @@ std::optional<QString> WriteAllFlushed(QFileDevice& out, const QByteArray& bytes
 // A symbolic link is written through to its target. None on success,
 // otherwise the reason.
 std::optional<QString> SaveWholeFile(const QString& path, const QByteArray& bytes);
+
+// The start of a small file of choices, at most `limit` bytes; none when it
+// cannot be opened (not written yet).
+std::optional<std::string> ReadSmallFile(const QString& path, qint64 limit = 64 * 1024);
 
 }  // namespace files
