@@ -155,6 +155,17 @@ bool ReferenceEditor::HoldsLimit(const QComboBox* box) const {
                                         Separator());
 }
 
+QString ReferenceEditor::ToleranceInUse(const QComboBox* box) const {
+    if (HoldsLimit(box) || !(box->hasFocus() || box->lineEdit()->hasFocus()))
+        return box->currentText();
+    // Typed down to no number and not yet confirmed: readings meanwhile are
+    // sorted by the tolerance the box will go back to.
+    const QString kept = lastTolerance_.value(box);
+    return logcore::ToleranceHoldsLimit(Utf8(kept), Utf8(box->itemText(0)), Separator())
+               ? kept
+               : box->currentText();
+}
+
 void ReferenceEditor::KeepUsableTolerance(QComboBox* box) {
     if (HoldsLimit(box)) {
         lastTolerance_[box] = box->currentText();
@@ -225,23 +236,23 @@ logcore::TReferenceInput ReferenceEditor::Input() const {
     in.CBox1 = form_.CBox1->currentIndex();
     in.CBox3 = form_.CBox3->currentIndex();
     in.CBox4 = form_.CBox4->currentIndex();
-    in.CBox5 = Utf8(form_.CBox5->currentText());
+    in.CBox5 = Utf8(ToleranceInUse(form_.CBox5));
     in.CBox5Off = Utf8(form_.CBox5->itemText(0));
     in.CBox11 = form_.CBox11->currentIndex();
     in.E11 = Utf8(form_.E11->text());
     in.CBox31 = form_.CBox31->currentIndex();
-    in.CBox51 = Utf8(form_.CBox51->currentText());
+    in.CBox51 = Utf8(ToleranceInUse(form_.CBox51));
     in.CBox51Off = Utf8(form_.CBox51->itemText(0));
     in.decimalSeparator = Separator();
     return in;
 }
 
 bool ReferenceEditor::PrimaryOn() const {
-    return form_.CBox5->currentText() != form_.CBox5->itemText(0);
+    return ToleranceInUse(form_.CBox5) != form_.CBox5->itemText(0);
 }
 
 bool ReferenceEditor::SecondaryOn() const {
-    return form_.CBox51->currentText() != form_.CBox51->itemText(0);
+    return ToleranceInUse(form_.CBox51) != form_.CBox51->itemText(0);
 }
 
 std::int32_t ReferenceEditor::CheckTolerance(const protocol::TMeterState& state,

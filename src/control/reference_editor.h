@@ -74,6 +74,9 @@ class ReferenceEditor : public QObject {
     // had one; a good one becomes that last one.
     void KeepUsableTolerance(QComboBox* box);
     bool HoldsLimit(const QComboBox* box) const;
+    // What the check reads from a tolerance box: its text, or while a text
+    // without a number is being typed, the tolerance confirmed before it.
+    QString ToleranceInUse(const QComboBox* box) const;
     QComboBox* ToleranceBoxOf(QObject* watched) const;
     std::string Separator() const { return separator_; }
 

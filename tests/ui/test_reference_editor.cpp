@@ -150,6 +150,46 @@ class ReferenceEditorTest : public QObject {
         QCOMPARE(f_->screen.State().ToleranceVerdict, 0);
     }
 
+    // While a tolerance is typed away to no number and not yet confirmed, the
+    // readings are still sorted by the tolerance in use, not all rejected as
+    // invalid input: a run going on meanwhile logs true verdicts.
+    void toleranceBeingTypedKeepsTheOneInUse_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("typing");
+        for (const char* box : {"CBox5", "CBox51"})
+            for (int item : {0, 4})  // off, 1%
+                for (const char* typing : {"Space", "Backspace"})
+                    QTest::addRow("%s %s %s", box, item == 0 ? "off" : "1%", typing)
+                        << box << item << typing;
+    }
+    void toleranceBeingTypedKeepsTheOneInUse() {
+        QFETCH(QString, box);
+        QFETCH(int, item);
+        QFETCH(QString, typing);
+        f_->SB4->setChecked(false);
+        f_->E2->setText("1");
+        f_->CBox1->setCurrentIndex(1);
+        f_->CBox11->setCurrentIndex(logcore::secondary::Q);
+        f_->E11->setText("0,01");
+        auto* combo = f_->findChild<QComboBox*>(box);
+        combo->setCurrentIndex(item);
+        emit combo->activated(item);
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+        combo->lineEdit()->selectAll();
+        QTest::keyClick(QApplication::focusWidget(),
+                        typing == "Space" ? Qt::Key_Space : Qt::Key_Backspace);
+        QVERIFY(QApplication::focusWidget() == combo ||
+                QApplication::focusWidget() == combo->lineEdit());
+
+        // About 1 kΩ with Q 0,01: within 1 %, and off checks nothing.
+        FeedRlcd(*f_, {.rs = 1000.0f, .xs = 10.0f});
+        QCOMPARE(f_->screen.State().ToleranceVerdict, 0);
+        // R and Q both 10 % high: rejected by 1 %, let through when off.
+        FeedRlcd(*f_, {.rs = 1100.0f, .xs = 12.1f});
+        QCOMPARE(f_->screen.State().ToleranceVerdict != 0, item != 0);
+    }
+
     // Chosen from the list, a tolerance moves the focus on at once.
     void chosenToleranceMovesTheFocusOn() {
         for (auto [box, next] : {std::pair<QComboBox*, QWidget*>{f_->CBox5, f_->SE2},
