@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long exporting a 100 000-row log takes, against libxlsxwriter
-// writing the same 100 000 x 10 texts with no conversion of ours, and the
-// peak memory of each. Each run happens in a child process of its own so
+// (where installed) writing the same 100 000 x 10 texts with no conversion of
+// ours, and the peak memory of each. Each run happens in a child process of its own so
 // their memory figures do not mix. No assertions.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef RLC_BENCH_XLSXWRITER
 #include <xlsxwriter.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -62,6 +64,7 @@ exporter::TSheetOptions Options() {
     return exporter::SheetOptions(lexicons, ",");
 }
 
+#ifdef RLC_BENCH_XLSXWRITER
 void Baseline(const std::vector<exporter::TGridRow>& rows, const char* path) {
     lxw_workbook_options opt{};
     opt.constant_memory = LXW_TRUE;
@@ -73,6 +76,7 @@ void Baseline(const std::vector<exporter::TGridRow>& rows, const char* path) {
                                    rows[r][static_cast<std::size_t>(c)].c_str(), nullptr);
     workbook_close(wb);
 }
+#endif
 
 void Ours(const std::vector<exporter::TGridRow>& rows, const char* path) {
     std::string error;
@@ -152,8 +156,10 @@ int main() {
     std::fflush(stdout);
     for (int round = 0; round < 3; ++round) {
         const auto asIs = [](std::vector<exporter::TGridRow> rows) { return rows; };
+#ifdef RLC_BENCH_XLSXWRITER
         Measure("libxlsxwriter, strings only", asIs,
                 [&](const auto& rows) { Baseline(rows, base.c_str()); });
+#endif
         Measure("export (numbers, dates, margins)", asIs,
                 [&](const auto& rows) { Ours(rows, ours.c_str()); });
         Measure("export from the grid model", ModelOf,

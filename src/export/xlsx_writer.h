@@ -16,8 +16,8 @@
 // c (both from 0), print margins 30 pt left and 10 pt right. The second sheet
 // holds the numbers behind each measured row (see si_sheet.h), with a frozen
 // header row and an autofilter. Every column is as wide as its widest text.
-// Rows go out one at a time and are not kept (the writer's constant-memory
-// mode, each sheet filled in row order), so a long log costs no memory.
+// Rows go out one at a time and are not kept (each sheet is deflated as it is
+// filled, in row order), so a long log costs no memory.
 namespace exporter {
 
 struct TSheetOptions {
@@ -74,7 +74,7 @@ bool WriteTableWorkbook(const std::string& path, const std::string& sheetName,
                         const std::function<void(int row, std::vector<TCell>& out)>& fill,
                         std::string& error);
 
-// Margins in inches, as the writer wants them.
+// Margins in inches, as a workbook keeps them.
 inline constexpr double kLeftMarginInches = 30.0 / 72.0;
 inline constexpr double kRightMarginInches = 10.0 / 72.0;
 

@@ -8,6 +8,7 @@ import datetime
 import os
 import subprocess
 import sys
+import zipfile
 
 import openpyxl
 import openpyxl.utils
@@ -34,7 +35,7 @@ def field(text):
 def journal(path, rows, incomplete_tail=""):
     lines = [HEADER]
     for mode, position, name, cells in rows:
-        lines.append(";".join(["2026-12-10T14:03:05.123+01:00", mode, str(position), name]
+        lines.append(";".join(["2026-12-10T14:03:05.123+01:00", mode, str(position), field(name)]
                               + [field(c) for c in cells]
                               + ["100", "1", "100", "1", "1000", "100", "", "0"]))
     with open(path, "wb") as f:
@@ -81,6 +82,8 @@ def main():
     check(abs(ws.page_margins.left - 30 / 72) < 1e-9, f"left margin {ws.page_margins.left}")
     check(abs(ws.page_margins.right - 10 / 72) < 1e-9, f"right margin {ws.page_margins.right}")
     check(not os.path.exists(out + ".part"), "no leftover part file")
+    with zipfile.ZipFile(out) as z:
+        expect(z.testzip(), None, "every part of the workbook reads back to its checksum")
     widths = {c: ws.column_dimensions[c].width for c in "ABCDEFGHIJ"}
     check(widths["B"] >= 18, f"the time column fits its dates: {widths}")
     check(widths["C"] >= len("R 1,000 кОм"), f"the reading column fits: {widths}")
@@ -155,6 +158,30 @@ def main():
     expect(wb.worksheets[0].cell(2, 2).value, "0805", "name stays text")
     expect(wb.worksheets[0].cell(2, 7).value, "1", "level stays text")
     expect(wb.worksheets[1].cell(2, 2).value, "0805", "name stays text on the number sheet")
+
+    # Texts that are markup to a workbook's XML come back as they were typed.
+    src, out = os.path.join(work, "markup.csv"), os.path.join(work, "markup.xlsx")
+    names = ["<b>&amp;", " lead and trail ", 'say "x"', "a;b", "Ω°µ 中"]
+    journal(src, [("multi", i + 1, n, [str(i + 1), n, "R 1 кОм", "", "S", "1кГц", "1", "", "", ""])
+                  for i, n in enumerate(names)])
+    r = export(tool, src, out, "--decimal", ",")
+    expect(r.returncode, 0, f"exit status ({r.stderr})")
+    wb = openpyxl.load_workbook(out)
+    expect([wb.worksheets[0].cell(r, 2).value for r in range(2, 7)], names, "names on the grid")
+    expect([wb.worksheets[1].cell(r, 2).value for r in range(2, 7)], names, "names as numbers' keys")
+
+    # A journal long enough for the sheets to be written in many pieces.
+    src, out = os.path.join(work, "long.csv"), os.path.join(work, "long.xlsx")
+    journal(src, [single(i, i % 60, f"{i % 20},5") for i in range(1, 20001)])
+    r = export(tool, src, out, "--decimal", ",")
+    expect(r.returncode, 0, f"exit status ({r.stderr})")
+    with zipfile.ZipFile(out) as z:
+        expect(z.testzip(), None, "the long workbook reads back to its checksums")
+    wb = openpyxl.load_workbook(out, read_only=True)
+    last = [c.value for c in next(wb.worksheets[0].iter_rows(min_row=20001, max_row=20001))]
+    expect(last[0], 20000, "last position")
+    expect(last[8], 0.5, "last deviation")
+    expect(wb.worksheets[1].max_row, 20001, "number sheet rows")
 
     # Failures: an unwritable target and a journal with a bad line.
     r = export(tool, os.path.join(work, "three.csv"), os.path.join(work, "no", "such", "x.xlsx"))
