@@ -7,14 +7,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "build_info.h"
@@ -110,24 +115,31 @@ struct TPanelControls {
                "L_SER_PER", "L_SER_PER1"});
 };
 
-// The screen's fields as JSON, each written again only when its text changed:
-// most of the screen stays the same from one frame to the next.
+// The screen as the writing thread knows it: the texts of the frames it was
+// given, each field's JSON kept until its text changes (most of the screen
+// stays the same from one frame to the next).
 class TScreenJson {
   public:
-    void Append(TOutBuffer& out, const TNamedControl& named,
-                const std::optional<std::string>& text) {
+    void Set(display::TControl control, std::optional<std::string_view> text) {
+        TField& f = fields_[static_cast<std::size_t>(control)];
+        f.text = text ? std::optional<std::string>(std::in_place, *text) : std::nullopt;
+        f.valid = false;
+    }
+    const std::optional<std::string>& Text(display::TControl control) const {
+        return fields_[static_cast<std::size_t>(control)].text;
+    }
+    void Append(TOutBuffer& out, const TNamedControl& named) {
         TField& f = fields_[static_cast<std::size_t>(named.control)];
-        if (f.valid && f.text == text) {
+        if (f.valid) {
             out += f.json;
             return;
         }
         // Written where it goes, then kept from there.
         const std::size_t start = out.size();
         out += named.key;
-        AppendJsonText(out, text);
+        AppendJsonText(out, f.text);
         out += ',';
         f.json.assign(out.data() + start, out.size() - start);
-        f.text = text;
         f.valid = true;
     }
 
@@ -197,13 +209,50 @@ class TRowJson {
     std::vector<TCell> cells_;
 };
 
-void AppendSorting(TOutBuffer& j, const display::TScreenState& screen, const TSorting& sorting,
-                   const display::TSeparators& sep, const i18n::TLexicons& lexicons,
-                   TRowJson& rowJson) {
-    const bool primaryOn = sorting.input.PrimaryOn();
-    const bool secondaryOn = sorting.input.SecondaryOn();
+// One frame as the writing thread needs it, taken from the screen right
+// after the frame; the texts that changed travel beside it in its batch.
+struct TFrameRecord {
+    bool accepted = false;
+    protocol::TFrameRejection rejection = protocol::TFrameRejection::None;
+    protocol::TMeterState state;
+    protocol::TMeterSettings settings;
+    display::TIndicatorMemory memory;
+    display::TPanel panel = display::TPanel::Rlcd;
+    std::optional<int> image;
+    bool jp5Visible = false;
+    std::uint32_t changesEnd = 0;  // this frame's text changes end here in the batch
+    bool sorted = false;           // the tolerance check ran
+    std::optional<int> bin;
+    logcore::TDeviations deviations;
+};
+
+struct TTextChange {
+    display::TControl control;
+    bool shown;                 // false: the control has no text
+    std::uint32_t begin, size;  // in the batch's text
+};
+
+// Frames handed from the decoding thread to the writing one.
+struct TBatch {
+    std::vector<TFrameRecord> frames;
+    std::vector<TTextChange> changes;
+    std::string text;
+    bool show = false;  // the reader is about to wait: what is written goes out now
+    void Clear() {
+        frames.clear();
+        changes.clear();
+        text.clear();
+        show = false;
+    }
+};
+
+void AppendSorting(TOutBuffer& j, const TFrameRecord& frame, const TScreenJson& screen,
+                   const logcore::TReferenceInput& reference, const std::string& decimal,
+                   const i18n::TLexicons& lexicons, TRowJson& rowJson) {
+    const bool primaryOn = reference.PrimaryOn();
+    const bool secondaryOn = reference.SecondaryOn();
     j += ",\"verdict\":"sv;
-    AppendJsonInt(j, screen.State().ToleranceVerdict);
+    AppendJsonInt(j, frame.state.ToleranceVerdict);
     const auto number = [&j](bool on, const std::optional<double>& v) {
         if (on && v)
             AppendJsonNumber(j, *v);
@@ -211,30 +260,30 @@ void AppendSorting(TOutBuffer& j, const display::TScreenState& screen, const TSo
             j += "null"sv;
     };
     j += ",\"bin\":"sv;
-    if (sorting.bin)
-        AppendJsonInt(j, *sorting.bin);
+    if (frame.bin)
+        AppendJsonInt(j, *frame.bin);
     else
         j += "null"sv;
     j += ",\"deviation1\":"sv;
-    number(primaryOn, sorting.deviations.primary);
+    number(primaryOn, frame.deviations.primary);
     j += ",\"deviation2\":"sv;
-    number(secondaryOn, sorting.deviations.secondary);
+    number(secondaryOn, frame.deviations.secondary);
 
     using display::TControl;
     const auto text = [&screen](TControl c) { return screen.Text(c).value_or(""); };
     logcore::TLogRowInput row;
     row.shown = {text(TControl::L_Prim_RLC), text(TControl::L_prim_n), text(TControl::L_Sec_RLC),
                  text(TControl::L_sec_n)};
-    row.settings = screen.Settings();
-    row.memory = screen.Memory();
-    row.verdict = screen.State().ToleranceVerdict;
-    row.primaryDeviation = sorting.deviations.primary;
-    row.secondaryDeviation = sorting.deviations.secondary;
+    row.settings = frame.settings;
+    row.memory = frame.memory;
+    row.verdict = frame.state.ToleranceVerdict;
+    row.primaryDeviation = frame.deviations.primary;
+    row.secondaryDeviation = frame.deviations.secondary;
     row.primaryOn = primaryOn;
     row.secondaryOn = secondaryOn;
     row.mode = logcore::TLogMode::Single;
     row.position = 1;
-    row.decimalSeparator = sep.decimal;
+    row.decimalSeparator = decimal;
     const logcore::TLogRowCells cells = logcore::BuildLogRowCells(row, lexicons);
     j += ",\"row\":["sv;
     for (std::size_t i = 0; i < cells.cells.size(); ++i) {
@@ -246,15 +295,14 @@ void AppendSorting(TOutBuffer& j, const display::TScreenState& screen, const TSo
 }
 
 // The frame's object without its closing brace.
-void AppendFrame(TOutBuffer& j, const display::TScreenState& screen,
-                 const display::TFrameOutcome& o, const TPanelControls& controls,
-                 TScreenJson& screenJson, TSettingsJson& settingsJson) {
-    const protocol::TMeterState& st = screen.State();
+void AppendFrame(TOutBuffer& j, const TFrameRecord& frame, const TPanelControls& controls,
+                 TScreenJson& screen, TSettingsJson& settingsJson) {
+    const protocol::TMeterState& st = frame.state;
     j += "{\"accepted\":"sv;
-    AppendJsonBool(j, o.decode.accepted);
-    if (!o.decode.accepted) {
+    AppendJsonBool(j, frame.accepted);
+    if (!frame.accepted) {
         j += ",\"rejection\":"sv;
-        AppendJsonString(j, protocol::RejectionName(o.decode.rejection));
+        AppendJsonString(j, protocol::RejectionName(frame.rejection));
     }
     j += ",\"mode\":"sv;
     AppendJsonInt(j, st.DisplayMode);
@@ -263,21 +311,21 @@ void AppendFrame(TOutBuffer& j, const display::TScreenState& screen,
     j += ",\"powerSave\":"sv;
     AppendJsonBool(j, st.PowerSave);
     j += ",\"panel\":"sv;
-    AppendJsonString(j, display::PanelName(screen.VisiblePanel()));
+    AppendJsonString(j, display::PanelName(frame.panel));
 
     j += ",\"screen\":{"sv;
     const auto fields = [&](const std::vector<TNamedControl>& list) {
-        for (const TNamedControl& c : list) screenJson.Append(j, c, screen.Text(c.control));
+        for (const TNamedControl& c : list) screen.Append(j, c);
     };
-    switch (screen.VisiblePanel()) {
+    switch (frame.panel) {
         case display::TPanel::Rlcd:
             fields(controls.rlcd);
             break;
         case display::TPanel::Rd:
             fields(controls.rd);
             j += "\"Im_Diod\":"sv;
-            if (screen.Image())
-                AppendJsonInt(j, *screen.Image());
+            if (frame.image)
+                AppendJsonInt(j, *frame.image);
             else
                 j += "null"sv;
             j += ',';
@@ -289,7 +337,7 @@ void AppendFrame(TOutBuffer& j, const display::TScreenState& screen,
             break;
     }
     j += "\"JP5\":"sv;
-    if (screen.Jp5Visible())
+    if (frame.jp5Visible)
         AppendJsonText(j, screen.Text(display::TControl::JP5));
     else
         j += "null"sv;
@@ -311,9 +359,155 @@ void AppendFrame(TOutBuffer& j, const display::TScreenState& screen,
     j += ",\"DcMode\":"sv;
     AppendJsonBool(j, st.DcMode);
     j += ",\"settings\":"sv;
-    settingsJson.Append(j, screen.Settings().bytes);
+    settingsJson.Append(j, frame.settings.bytes);
     j += '}';
 }
+
+// Takes each frame off the screen into a batch: the texts that changed since
+// the frame before, found by their revisions.
+class TFrameTaker {
+  public:
+    void Take(const display::TScreenState& screen, const display::TFrameOutcome& outcome,
+              const TSorting& sorting, TBatch& batch) {
+        for (std::size_t i = 0; i < display::kControlCount; ++i) {
+            const auto control = static_cast<display::TControl>(i);
+            const std::uint32_t revision = screen.Revision(control);
+            if (taken_ && revision == revisions_[i]) continue;
+            revisions_[i] = revision;
+            const std::optional<std::string>& text = screen.Text(control);
+            const auto begin = static_cast<std::uint32_t>(batch.text.size());
+            if (text) batch.text += *text;
+            batch.changes.push_back({control, text.has_value(), begin,
+                                     static_cast<std::uint32_t>(batch.text.size() - begin)});
+        }
+        taken_ = true;
+        TFrameRecord& f = batch.frames.emplace_back();
+        f.accepted = outcome.decode.accepted;
+        f.rejection = outcome.decode.rejection;
+        f.state = screen.State();
+        f.settings = screen.Settings();
+        f.memory = screen.Memory();
+        f.panel = screen.VisiblePanel();
+        f.image = screen.Image();
+        f.jp5Visible = screen.Jp5Visible();
+        f.changesEnd = static_cast<std::uint32_t>(batch.changes.size());
+        f.sorted = outcome.rlcd && outcome.rlcd->toleranceChecked;
+        f.bin = sorting.bin;
+        f.deviations = sorting.deviations;
+    }
+
+  private:
+    bool taken_ = false;
+    std::array<std::uint32_t, display::kControlCount> revisions_{};
+};
+
+// Makes the JSON of the batches it is given on a thread of its own, in
+// order, and writes it to the standard output; decoding and writing each
+// take about half of the work.
+class TJsonWriter {
+  public:
+    TJsonWriter(const logcore::TReferenceInput& reference, std::string decimal,
+                const i18n::TLexicons& lexicons)
+        : reference_(reference),
+          decimal_(std::move(decimal)),
+          lexicons_(lexicons),
+          thread_([this] { Run(); }) {}
+    ~TJsonWriter() { Finish(); }
+    TJsonWriter(const TJsonWriter&) = delete;
+    TJsonWriter& operator=(const TJsonWriter&) = delete;
+
+    // Hands `batch` over and gives back an empty one to fill next.
+    void Write(TBatch& batch) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return full_.size() < kQueued; });
+        full_.push_back(std::move(batch));
+        if (empty_.empty()) {
+            batch = TBatch();
+        } else {
+            batch = std::move(empty_.back());
+            empty_.pop_back();
+        }
+        lock.unlock();
+        changed_.notify_all();
+    }
+    // Once the output could not be written: reading on would be for nothing.
+    bool OutputGone() const { return gone_; }
+    // Waits until everything given is written.
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            if (finishing_) return;
+            finishing_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+  private:
+    static constexpr std::size_t kQueued = 4;
+    static constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return finishing_ || !full_.empty(); });
+            if (full_.empty()) break;
+            TBatch batch = std::move(full_.front());
+            full_.pop_front();
+            lock.unlock();
+            changed_.notify_all();
+            if (!gone_ && WriteBatch(batch) && batch.show) Show(true);
+            batch.Clear();
+            lock.lock();
+            empty_.push_back(std::move(batch));
+        }
+        lock.unlock();
+        if (!gone_ && !out_.empty()) Show(false);
+    }
+
+    bool WriteBatch(const TBatch& batch) {
+        std::size_t change = 0;
+        for (const TFrameRecord& frame : batch.frames) {
+            for (; change < frame.changesEnd; ++change) {
+                const TTextChange& c = batch.changes[change];
+                screen_.Set(c.control, c.shown ? std::optional<std::string_view>(std::string_view(
+                                                     batch.text.data() + c.begin, c.size))
+                                               : std::nullopt);
+            }
+            AppendFrame(out_, frame, controls_, screen_, settingsJson_);
+            if (frame.sorted)
+                AppendSorting(out_, frame, screen_, reference_, decimal_, lexicons_, rowJson_);
+            out_ += "}\n"sv;
+            if (out_.size() >= kFlushAt && !Show(true)) return false;
+        }
+        return true;
+    }
+
+    bool Show(bool flush) {
+        const bool written = std::fwrite(out_.data(), 1, out_.size(), stdout) == out_.size() &&
+                             (!flush || std::fflush(stdout) == 0);
+        out_.clear();
+        if (!written) gone_ = true;
+        return written;
+    }
+
+    const logcore::TReferenceInput& reference_;
+    const std::string decimal_;
+    const i18n::TLexicons& lexicons_;
+    const TPanelControls controls_;
+    TScreenJson screen_;
+    TSettingsJson settingsJson_;
+    TRowJson rowJson_;
+    TOutBuffer out_;
+    std::atomic<bool> gone_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<TBatch> full_;
+    std::vector<TBatch> empty_;
+    bool finishing_ = false;
+    std::thread thread_;  // last: it starts on everything above
+};
 
 }  // namespace
 
@@ -357,8 +551,10 @@ int RunDecode(const std::vector<std::string>& args) {
         return parser.Refuse(error);
     }
 
-    i18n::TLexicons lexicons;
-    if (!LoadToolLanguage(opt.lang, opt.langDir, lexicons, error)) {
+    // The texts once for each thread: a lexicon fills its cache when first read.
+    i18n::TLexicons lexicons, writerLexicons;
+    if (!LoadToolLanguage(opt.lang, opt.langDir, lexicons, error) ||
+        !LoadToolLanguage(opt.lang, opt.langDir, writerLexicons, error)) {
         std::cerr << "rlc-meter decode: " << error << "\n";
         return 2;
     }
@@ -373,42 +569,36 @@ int RunDecode(const std::vector<std::string>& args) {
         });
     screen.Start(static_cast<protocol::TMeterModel>(opt.model));
 
-    const TPanelControls controls;
-    TScreenJson screenJson;
-    TSettingsJson settingsJson;
-    TRowJson rowJson;
+    constexpr std::size_t kBatchFrames = 256;
+    TJsonWriter writer(sorting.input, sep.decimal, writerLexicons);
+    TFrameTaker taker;
+    TBatch batch;
+    bool unshown = false;  // frames were handed over since the output was last shown
     bool malformed = false;
     std::vector<std::uint8_t> bytes;
-    TOutBuffer out;
-    constexpr std::size_t kFlushAt = std::size_t{1} << 16;
-    const auto flush = [&out] {
-        const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
-        out.clear();
-        return written;
-    };
     TLineReader lines(fd);
     std::string_view line;
     bool cut = false;
     for (long lineNo = 1; lines.Next(line, cut); ++lineNo) {
         const TLineKind kind = cut ? TLineKind::Malformed : ReadFrameLine(line, bytes, error);
-        if (kind == TLineKind::Blank) continue;
         if (kind == TLineKind::Malformed) {
             if (cut) error = "longer than any frame line";
             std::cerr << "rlc-meter decode: line " << lineNo << ": " << error << "\n";
             malformed = true;
-            continue;
+        } else if (kind == TLineKind::Frame) {
+            taker.Take(screen, screen.Feed(bytes), sorting, batch);
         }
-        const display::TFrameOutcome outcome = screen.Feed(bytes);
-        AppendFrame(out, screen, outcome, controls, screenJson, settingsJson);
-        if (outcome.rlcd && outcome.rlcd->toleranceChecked)
-            AppendSorting(out, screen, sorting, sep, lexicons, rowJson);
-        out += "}\n"sv;
-        // Output that is gone stays gone: reading on would be for nothing. A
-        // reader at the other end of a pipe sees each frame before we wait.
-        if ((out.size() >= kFlushAt || lines.WillWait()) && !(flush() && std::fflush(stdout) == 0))
-            break;
+        // A reader at the other end of a pipe sees each frame before we wait.
+        batch.show = lines.WillWait() && (unshown || !batch.frames.empty());
+        if (batch.frames.size() >= kBatchFrames || batch.show) {
+            // Output that is gone stays gone: reading on would be for nothing.
+            if (writer.OutputGone()) break;
+            unshown = !batch.show;
+            writer.Write(batch);
+        }
     }
-    if (!out.empty()) flush();
+    if (!batch.frames.empty() && !writer.OutputGone()) writer.Write(batch);
+    writer.Finish();
     if (!lines.Error().empty()) {
         std::cerr << "rlc-meter decode: cannot read " << opt.file << ": " << lines.Error() << "\n";
         return 1;

@@ -72,9 +72,9 @@ TScreenState::TScreenState(const i18n::TLexicons& lexicons, TSeparators separato
 void TScreenState::Put(TChanged& changed, TControl control,
                        const std::optional<std::string>& text) {
     if (!text) return;
-    std::optional<std::string>& slot = texts_[static_cast<std::size_t>(control)];
+    const std::optional<std::string>& slot = texts_[static_cast<std::size_t>(control)];
     if (slot && *slot == *text) return;
-    slot = *text;
+    Slot(control) = *text;
     changed.push_back(control);
 }
 
@@ -253,12 +253,12 @@ void TScreenState::ClearStaleReadings() {
     for (TControl control :
          {TControl::L_sec_n, TControl::L_prim_n, TControl::L_righ1, TControl::L_righ2,
           TControl::L_righ3, TControl::L_righ4, TControl::L_righ5, TControl::L_righ6})
-        texts_[static_cast<std::size_t>(control)] = "";
+        Slot(control) = "";
 }
 
 void TScreenState::ClearText(std::string_view control) {
     if (const auto c = ControlByName(control))
-        if (auto& slot = texts_[static_cast<std::size_t>(*c)]) slot->clear();
+        if (texts_[static_cast<std::size_t>(*c)]) Slot(*c)->clear();
 }
 
 std::optional<std::string> TScreenState::Text(std::string_view control) const {

@@ -118,6 +118,11 @@ class TScreenState {
     const std::optional<std::string>& Text(TControl control) const {
         return texts_[static_cast<std::size_t>(control)];
     }
+    // Changes with every write of the control's text, so a reader that kept
+    // what it saw knows without comparing texts whether it still holds.
+    std::uint32_t Revision(TControl control) const {
+        return revisions_[static_cast<std::size_t>(control)];
+    }
     // Every written text by control name.
     std::map<std::string, std::string, std::less<>> Texts() const;
     std::optional<int> Image() const { return image_; }  // Im_Diod
@@ -159,6 +164,12 @@ class TScreenState {
     protocol::TMeterSettings settings_;
     TIndicatorMemory memory_;
     std::array<std::optional<std::string>, kControlCount> texts_;
+    std::array<std::uint32_t, kControlCount> revisions_{};
+    // Every write of a text goes through here.
+    std::optional<std::string>& Slot(TControl control) {
+        ++revisions_[static_cast<std::size_t>(control)];
+        return texts_[static_cast<std::size_t>(control)];
+    }
     TModelLists lists_;
     std::optional<std::pair<protocol::TMeterModel, std::uint64_t>> listsFor_;  // model, language
     std::optional<int> image_;

@@ -205,7 +205,24 @@ def main():
            "the frame's report replaces the start-up level")
     check_bad_inputs(tool)
     check_live_pipe(tool, rlcd_frame(1000, 5, 1, 2))
+    check_long_input(tool, text)
     print("decode end-to-end: ok")
+
+
+def check_long_input(tool, text):
+    """Frames are decoded and written by two threads in batches; a long file of
+    the same frames over and over, through every panel, a rejected frame and a
+    malformed line, must give the same answers as the frames alone, in order."""
+    copies = 300
+    once = run(tool, ["--decimal", ",", "--ref", "R=100", "--tol", "5%"], text)
+    many = run(tool, ["--decimal", ",", "--ref", "R=100", "--tol", "5%"], text * copies)
+    expect(many.returncode, once.returncode, "exit status of the long input")
+    expect(many.stdout, once.stdout * copies, "the long input's answers")
+    lines = len(text.splitlines())
+    expect(many.stderr.splitlines(),
+           [line.replace("line 12:", f"line {12 + k * lines}:")
+            for k in range(copies) for line in once.stderr.splitlines()],
+           "each malformed line named by its number")
 
 
 def check_live_pipe(tool, frame_line):

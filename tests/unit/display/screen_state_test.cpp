@@ -132,6 +132,28 @@ TEST_F(ScreenState, WatchdogClearsTheReadings) {
     EXPECT_EQ(screen_.Text("L_Prim_RLC"), "R");  // indicators stay
 }
 
+// A reader that keeps texts by revision misses no change, whichever way the
+// text was written, and sees no change where the text stayed the same.
+TEST_F(ScreenState, RevisionsFollowEveryWrittenText) {
+    screen_.Start(TMeterModel::Ks15);
+    screen_.Feed(Rlcd(1000, 1, Report()));
+    const auto revision = [this](const char* name) {
+        return screen_.Revision(*ControlByName(name));
+    };
+    const std::uint32_t reading = revision("L_prim_n"), indicator = revision("L_Prim_RLC");
+    screen_.Feed(Rlcd(1000, 1, Report()));
+    EXPECT_EQ(revision("L_prim_n"), reading) << "the same reading again";
+    screen_.Feed(Rlcd(2000, 1, Report()));
+    EXPECT_NE(revision("L_prim_n"), reading);
+    EXPECT_EQ(revision("L_Prim_RLC"), indicator);
+    const std::uint32_t before = revision("L_prim_n");
+    screen_.ClearStaleReadings();
+    EXPECT_NE(revision("L_prim_n"), before);
+    const std::uint32_t cleared = revision("L_Prim_RLC");
+    screen_.ClearText("L_Prim_RLC");
+    EXPECT_NE(revision("L_Prim_RLC"), cleared);
+}
+
 TEST_F(ScreenState, ToleranceSeamColoursThePanel) {
     screen_.Start(TMeterModel::Ks15);
     screen_.SetToleranceCheck([](const auto& st, const auto&) { return st.Rs > 500 ? 1 : 0; });
