@@ -15,7 +15,9 @@ constexpr std::uint16_t kStored = 0, kDeflated = 8;
 // 1980-01-01 00:00, the earliest a zip can say: the same workbook gives the same bytes.
 constexpr std::uint16_t kDosTime = 0, kDosDate = (1 << 5) | 1;
 
-struct TBytes {
+}  // namespace
+
+struct TZipFile::TBytes {
     std::string bytes;
     void U16(std::uint16_t v) {
         bytes.push_back(static_cast<char>(v & 0xFF));
@@ -26,8 +28,6 @@ struct TBytes {
         U16(static_cast<std::uint16_t>((v >> 16) & 0xFFFF));
     }
 };
-
-}  // namespace
 
 void TZipFile::Put(const void* data, std::size_t size) {
     if (!error_.empty() || size == 0) return;
@@ -41,19 +41,25 @@ bool TZipFile::Fits(const TEntry& e) {
     return false;
 }
 
+// The fields a local header and its central directory entry share, from the
+// version needed to extract to the length of the extra field (none).
+void TZipFile::PutSharedFields(TBytes& b, const TEntry& e) {
+    b.U16(kVersion);
+    b.U16(0);
+    b.U16(e.method);
+    b.U16(kDosTime);
+    b.U16(kDosDate);
+    b.U32(e.crc);
+    b.U32(e.deflatedSize);
+    b.U32(e.size);
+    b.U16(static_cast<std::uint16_t>(e.name.size()));
+    b.U16(0);
+}
+
 void TZipFile::PutLocalHeader(const TEntry& e) {
     TBytes h;
     h.U32(0x04034b50);
-    h.U16(kVersion);
-    h.U16(0);
-    h.U16(e.method);
-    h.U16(kDosTime);
-    h.U16(kDosDate);
-    h.U32(e.crc);
-    h.U32(e.deflatedSize);
-    h.U32(e.size);
-    h.U16(static_cast<std::uint16_t>(e.name.size()));
-    h.U16(0);
+    PutSharedFields(h, e);
     h.bytes += e.name;
     Put(h.bytes.data(), h.bytes.size());
 }
@@ -111,17 +117,8 @@ bool TZipFile::Close(std::string& error) {
     for (const TEntry& e : entries_) {
         TBytes c;
         c.U32(0x02014b50);
-        c.U16(kVersion);
-        c.U16(kVersion);
-        c.U16(0);
-        c.U16(e.method);
-        c.U16(kDosTime);
-        c.U16(kDosDate);
-        c.U32(e.crc);
-        c.U32(e.deflatedSize);
-        c.U32(e.size);
-        c.U16(static_cast<std::uint16_t>(e.name.size()));
-        c.U16(0);  // extra
+        c.U16(kVersion);  // made by
+        PutSharedFields(c, e);
         c.U16(0);  // comment
         c.U16(0);  // disk
         c.U16(0);  // internal attributes

@@ -34,7 +34,9 @@ class TZipFile {
         std::uint32_t crc;
         std::uint64_t size, deflatedSize, offset;
     };
+    struct TBytes;
     void Put(const void* data, std::size_t size);
+    static void PutSharedFields(TBytes& b, const TEntry& e);
     void PutLocalHeader(const TEntry& e);
     bool Fits(const TEntry& e);
 
