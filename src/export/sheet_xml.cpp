@@ -90,18 +90,14 @@ double SpreadsheetSerial(const TDateTime& t) {
     return days + seconds / 86400.0;
 }
 
-bool AppendCell(std::string& out, std::uint32_t row, int column, bool withReference,
-                const TCell& cell) {
+bool AppendCell(std::string& out, std::uint32_t row, int column, const TCell& cell) {
     if (std::holds_alternative<TBlank>(cell)) return true;
     if (const auto* n = std::get_if<TNumber>(&cell); n && !std::isfinite(n->value)) return true;
     const std::size_t start = out.size();
-    out.append("<c");
-    if (withReference) {
-        out.append(" r=\"");
-        AppendColumnName(out, column);
-        AppendUnsigned(out, row + 1);
-        out.push_back('"');
-    }
+    out.append("<c r=\"");
+    AppendColumnName(out, column);
+    AppendUnsigned(out, row + 1);
+    out.push_back('"');
     bool ok = true;
     if (const auto* n = std::get_if<TNumber>(&cell)) {
         out.append("><v>");

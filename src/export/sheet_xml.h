@@ -38,12 +38,10 @@ bool AppendNumber(std::string& out, double value);
 // spreadsheet stores a date and time.
 double SpreadsheetSerial(const TDateTime& t);
 
-// One cell at `column` of row `row` (both from 0). `withReference` gives the
-// cell its address; a cell right after the one before it needs none. An
-// empty cell, and a number that is not finite, write nothing. False when the
-// cell cannot be written: a text longer than a cell holds.
-bool AppendCell(std::string& out, std::uint32_t row, int column, bool withReference,
-                const TCell& cell);
+// One cell at `column` of row `row` (both from 0), with its address (some
+// readers place a cell without one nowhere). An empty cell, and a number that is not finite, write
+// nothing. False when the cell cannot be written: a text longer than a cell holds.
+bool AppendCell(std::string& out, std::uint32_t row, int column, const TCell& cell);
 
 // The stored width of a column that should show `width` characters, as
 // spreadsheets keep it (whole pixels of a 7-pixel digit plus padding).

@@ -105,7 +105,6 @@ struct TWorkbookFile::TSheet {
     TDeflatedPart part;
     std::string chunk;
     std::uint32_t row = 0;
-    int nextColumn = 0;  // where a cell of the open row needs no address
     bool rowOpen = false;
     std::vector<std::size_t> widest;
     // The cells written span these rows and columns (the first above the last: none yet).
@@ -276,10 +275,9 @@ bool TWorkbookFile::Write(int sheet, int column, const TCell& cell, std::string_
         s.chunk += "\">";
         s.rowOpen = true;
     }
-    if (!xml::AppendCell(s.chunk, s.row, column, column != s.nextColumn, cell))
+    if (!xml::AppendCell(s.chunk, s.row, column, cell))
         return Fail("a text in row " + std::to_string(s.row + 1) +
                     " is longer than a cell holds (32 767 characters)");
-    s.nextColumn = column + 1;
     s.firstRow = std::min(s.firstRow, s.row);
     s.lastRow = s.row;
     s.firstColumn = std::min(s.firstColumn, column);
@@ -294,7 +292,6 @@ bool TWorkbookFile::EndRow(int sheet) {
     TSheet& s = *sheets_[static_cast<std::size_t>(sheet)];
     if (s.rowOpen) s.chunk += "</row>";
     s.rowOpen = false;
-    s.nextColumn = 0;
     ++s.row;
     if (s.chunk.size() >= kChunkBytes) {
         if (s.part.Failed()) return Fail(s.part.Error());

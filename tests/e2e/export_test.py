@@ -4,8 +4,10 @@ back with openpyxl.
 
 usage: export_test.py RLC_METER WORK_DIR
 """
+import csv
 import datetime
 import os
+import shutil
 import subprocess
 import sys
 import zipfile
@@ -57,6 +59,29 @@ def sheet(path):
     return openpyxl.load_workbook(path).worksheets[0]
 
 
+def read_with_gnumeric(out, work):
+    """A second reader besides openpyxl, where Gnumeric is installed: it places a
+    cell without an address nowhere."""
+    ssconvert = shutil.which("ssconvert")
+    if not ssconvert:
+        print("export end-to-end: ssconvert (gnumeric) missing, the second reader is left out")
+        return
+    r = subprocess.run([ssconvert, "-S", out, os.path.join(work, "gnumeric_%n.csv")],
+                       capture_output=True, text=True, check=False)
+    expect(r.returncode, 0, f"ssconvert exit status ({r.stderr})")
+    check("CRITICAL" not in r.stderr and "Invalid" not in r.stderr,
+          f"ssconvert read every cell: {r.stderr!r}")
+    sheets = []
+    for n in (0, 1):
+        with open(os.path.join(work, f"gnumeric_{n}.csv"), encoding="utf-8", newline="") as f:
+            sheets.append(list(csv.reader(f)))
+    expect(sheets[0][0][0], "Позиция", "Gnumeric: first header")
+    expect([sheets[0][1][c] for c in (0, 2, 8)], ["1", "R 1,000 кОм", "12.35"],
+           "Gnumeric: position, reading and deviation")
+    expect(len(sheets[1][0]), 15, "Gnumeric: the number sheet's columns")
+    expect(sheets[1][1][7], "100", "Gnumeric: Rs")
+
+
 def main():
     tool, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -88,6 +113,8 @@ def main():
     check(widths["B"] >= 18, f"the time column fits its dates: {widths}")
     check(widths["C"] >= len("R 1,000 кОм"), f"the reading column fits: {widths}")
     check(widths["J"] >= len("Допол.% откл."), f"the last header fits: {widths}")
+
+    read_with_gnumeric(out, work)
 
     # The second sheet: one row per log row, plain numbers in SI units.
     wb = openpyxl.load_workbook(out)

@@ -72,22 +72,20 @@ TEST(SheetXml, CellsOfEveryKind) {
     struct Case {
         const char* name;
         TCell cell;
-        bool withReference;
         std::string xml;
     };
     const Case cases[] = {
-        {"blank", TBlank{}, true, ""},
-        {"number", TNumber{12.35}, true, "<c r=\"C5\"><v>12.35</v></c>"},
-        {"number after its neighbour", TNumber{-1}, false, "<c><v>-1</v></c>"},
-        {"not finite", TNumber{std::numeric_limits<double>::infinity()}, true, ""},
-        {"date", TDateTime{1970, 1, 1, 12, 0, 0, 0}, false, "<c s=\"1\"><v>25569.5</v></c>"},
-        {"text", TText{"0805"}, false, "<c t=\"inlineStr\"><is><t>0805</t></is></c>"},
-        {"text with spaces at its ends", TText{" x "}, false,
-         "<c t=\"inlineStr\"><is><t xml:space=\"preserve\"> x </t></is></c>"},
+        {"blank", TBlank{}, ""},
+        {"number", TNumber{12.35}, "<c r=\"C5\"><v>12.35</v></c>"},
+        {"not finite", TNumber{std::numeric_limits<double>::infinity()}, ""},
+        {"date", TDateTime{1970, 1, 1, 12, 0, 0, 0}, "<c r=\"C5\" s=\"1\"><v>25569.5</v></c>"},
+        {"text", TText{"0805"}, "<c r=\"C5\" t=\"inlineStr\"><is><t>0805</t></is></c>"},
+        {"text with spaces at its ends", TText{" x "},
+         "<c r=\"C5\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> x </t></is></c>"},
     };
     for (const Case& c : cases) {
         std::string out;
-        EXPECT_TRUE(AppendCell(out, 4, 2, c.withReference, c.cell)) << c.name;
+        EXPECT_TRUE(AppendCell(out, 4, 2, c.cell)) << c.name;
         EXPECT_EQ(out, c.xml) << c.name;
     }
 }
@@ -97,10 +95,10 @@ TEST(SheetXml, TextLongerThanACellHoldsIsRefusedAndLeavesNothing) {
     std::string cyrillic;
     for (std::size_t i = 0; i < kMaxTextCharacters; ++i) cyrillic += "ж";
     std::string out = "<row>";
-    EXPECT_TRUE(AppendCell(out, 0, 0, true, TText{fits}));
-    EXPECT_TRUE(AppendCell(out, 0, 1, true, TText{cyrillic})) << "characters, not bytes";
+    EXPECT_TRUE(AppendCell(out, 0, 0, TText{fits}));
+    EXPECT_TRUE(AppendCell(out, 0, 1, TText{cyrillic})) << "characters, not bytes";
     const std::size_t before = out.size();
-    EXPECT_FALSE(AppendCell(out, 0, 2, true, TText{fits + "x"}));
+    EXPECT_FALSE(AppendCell(out, 0, 2, TText{fits + "x"}));
     EXPECT_EQ(out.size(), before);
 }
 

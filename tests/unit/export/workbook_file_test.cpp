@@ -164,7 +164,7 @@ TEST_F(WorkbookFileTest, ManyChunksMakeOneWholeSheet) {
     EXPECT_NE(grid.find("<dimension ref=\"A1:I30001\"/>"), std::string::npos)
         << "the last column of this grid stays empty";
     EXPECT_NE(grid.find("<cols><col min=\"1\" max=\"1\""), std::string::npos);
-    EXPECT_NE(grid.find("<row r=\"30001\"><c><v>30000</v></c>"), std::string::npos);
+    EXPECT_NE(grid.find("<row r=\"30001\"><c r=\"A30001\"><v>30000</v></c>"), std::string::npos);
     EXPECT_TRUE(grid.ends_with("</worksheet>"));
     const std::string& numbers = entries.at("xl/worksheets/sheet2.xml");
     EXPECT_EQ(Count(numbers, "<row "), 30001u);
