@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -158,6 +159,22 @@ class SweepWindowTest : public QObject {
             if (QString(name).endsWith("svg")) QVERIFY(head.startsWith("<?xml"));
             QVERIFY(w->Status()->text().endsWith(path));
         }
+        // The workbook reads back as the table shows it: its header and one
+        // row of numbers per frequency.
+        QProcess read;
+        read.start("/usr/bin/python3", {"-c",
+                                        "import sys, openpyxl\n"
+                                        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                        "print(ws.max_row)\n"
+                                        "print('|'.join(str(c.value) for c in ws[1]))\n"
+                                        "print(ws.cell(2, 1).value)\n",
+                                        dir.filePath("p.xlsx")});
+        QVERIFY(read.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(read.readAllStandardOutput()).split('\n');
+        QVERIFY2(lines.size() >= 3, qPrintable(read.readAllStandardError()));
+        QCOMPARE(lines[0].toInt(), static_cast<int>(w->LatestPoints().size()) + 1);
+        QCOMPARE(lines[1], w->TableHeader().join('|'));
+        QCOMPARE(lines[2], QString("1000"));
         // Then in the folder last saved to.
         f.sweep->SetChooser({});
         QCOMPARE(SaveDialogFolder(w), QDir(dir.path()).absolutePath());
