@@ -50,7 +50,11 @@ def main():
             files = journal_files(journal)
             if files:
                 with open(files[0], "rb") as f:
-                    seen, _ = whole_lines(f.read())
+                    data = f.read()
+                # Made but not yet written to: the file is created a moment
+                # before its byte-order mark and header go in.
+                if len(data) >= 3:
+                    seen, _ = whole_lines(data)
             time.sleep(0.05)
         assert proc.poll() is None, "the window ended by itself"
         proc.send_signal(signal.SIGKILL)
