@@ -1,8 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/sheet_xml.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+namespace exporter {
+
+std::size_t Utf8Length(std::string_view text) {
+    std::size_t n = 0;
+    for (const char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+double ColumnWidth(std::size_t characters, bool filterButton) {
+    // Proportional fonts run a little wider than their digit width on letters.
+    const double width = static_cast<double>(characters) * 1.15 + 1.0 + (filterButton ? 2.5 : 0.0);
+    return std::min(width, 255.0);
+}
+
+}  // namespace exporter
 
 namespace exporter::xml {
 namespace {
@@ -21,12 +38,6 @@ std::int64_t DaysFromCivil(int year, int month, int day) {
     const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
     const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
-}
-
-std::size_t Utf8Characters(std::string_view text) {
-    std::size_t n = 0;
-    for (const char c : text) n += (c & 0xC0) != 0x80;
-    return n;
 }
 
 }  // namespace
@@ -108,7 +119,7 @@ bool AppendCell(std::string& out, std::uint32_t row, int column, const TCell& ce
         ok = AppendNumber(out, SpreadsheetSerial(*d));
         out.append("</v></c>");
     } else if (const auto* x = std::get_if<TText>(&cell)) {
-        ok = Utf8Characters(x->text) <= kMaxTextCharacters;
+        ok = Utf8Length(x->text) <= kMaxTextCharacters;
         const bool edgeSpace =
             !x->text.empty() && (x->text.front() == ' ' || x->text.back() == ' ');
         out.append(edgeSpace ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"

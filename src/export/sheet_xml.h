@@ -11,6 +11,18 @@
 // The XML of a worksheet's cells, written straight into a buffer: an export
 // writes millions of cells, so nothing here allocates or formats through
 // printf.
+namespace exporter {
+
+// Characters of a UTF-8 text.
+std::size_t Utf8Length(std::string_view text);
+
+// Column width in the spreadsheet's character units for a column whose widest
+// text has `characters` characters; `filterButton` leaves room for an
+// autofilter's button beside a header.
+double ColumnWidth(std::size_t characters, bool filterButton = false);
+
+}  // namespace exporter
+
 namespace exporter::xml {
 
 // A sheet holds at most this many rows and columns.

@@ -12,7 +12,6 @@
 
 #include "export/export_target.h"
 #include "export/sheet_xml.h"
-#include "export/xlsx_writer.h"
 #include "export/zip_file.h"
 
 namespace exporter {
@@ -89,11 +88,12 @@ std::string Escaped(std::string_view text) {
     return out;
 }
 
-// "A1:O4"
-std::string Range(int lastColumn, std::uint32_t lastRow) {
-    std::string out = "A1:";
+// From A1 to the given corner: "A1:O4", or "$A$1:$O$4" as a formula names it.
+std::string Range(int lastColumn, std::uint32_t lastRow, bool absolute = false) {
+    const std::string fixed = absolute ? "$" : "";
+    std::string out = fixed + "A" + fixed + "1:" + fixed;
     xml::AppendColumnName(out, lastColumn);
-    out += std::to_string(lastRow + 1);
+    out += fixed + std::to_string(lastRow + 1);
     return out;
 }
 
@@ -108,8 +108,8 @@ struct TWorkbookFile::TSheet {
     bool rowOpen = false;
     std::vector<std::size_t> widest;
     // The cells written span these rows and columns (the first above the last: none yet).
-    std::uint32_t firstRow = UINT32_MAX, lastRow = 0;
-    int firstColumn = INT32_MAX, lastColumn = 0;
+    std::uint32_t firstCellRow = UINT32_MAX, lastCellRow = 0;
+    int firstCellColumn = INT32_MAX, lastCellColumn = 0;
 
     TSheet(const std::string& folder, TSheetLayout l, int c)
         : layout(std::move(l)), columns(c), part(folder), widest(static_cast<std::size_t>(c), 0) {
@@ -148,13 +148,13 @@ struct TWorkbookFile::TSheet {
     // which some readers take as the sheet's size.
     std::string Dimension() const {
         std::string d;
-        if (firstRow > lastRow) return "A1";
-        xml::AppendColumnName(d, firstColumn);
-        d += std::to_string(firstRow + 1);
-        if (firstRow == lastRow && firstColumn == lastColumn) return d;
+        if (firstCellRow > lastCellRow) return "A1";
+        xml::AppendColumnName(d, firstCellColumn);
+        d += std::to_string(firstCellRow + 1);
+        if (firstCellRow == lastCellRow && firstCellColumn == lastCellColumn) return d;
         d += ':';
-        xml::AppendColumnName(d, lastColumn);
-        d += std::to_string(lastRow + 1);
+        xml::AppendColumnName(d, lastCellColumn);
+        d += std::to_string(lastCellRow + 1);
         return d;
     }
 
@@ -218,11 +218,10 @@ std::string TWorkbookFile::Workbook() const {
         std::string quoted = s.layout.name;
         for (std::size_t at = 0; (at = quoted.find('\'', at)) != std::string::npos; at += 2)
             quoted.insert(at, 1, '\'');
-        std::string range = "$A$1:$";
-        xml::AppendColumnName(range, s.columns - 1);
-        range += "$" + std::to_string(s.LastRow() + 1);
         names += "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"" + std::to_string(i) +
-                 "\" hidden=\"1\">" + Escaped("'" + quoted + "'!" + range) + "</definedName>";
+                 "\" hidden=\"1\">" +
+                 Escaped("'" + quoted + "'!" + Range(s.columns - 1, s.LastRow(), true)) +
+                 "</definedName>";
     }
     w += "</sheets>";
     if (!names.empty()) w += "<definedNames>" + names + "</definedNames>";
@@ -278,10 +277,10 @@ bool TWorkbookFile::Write(int sheet, int column, const TCell& cell, std::string_
     if (!xml::AppendCell(s.chunk, s.row, column, cell))
         return Fail("a text in row " + std::to_string(s.row + 1) +
                     " is longer than a cell holds (32 767 characters)");
-    s.firstRow = std::min(s.firstRow, s.row);
-    s.lastRow = s.row;
-    s.firstColumn = std::min(s.firstColumn, column);
-    s.lastColumn = std::max(s.lastColumn, column);
+    s.firstCellRow = std::min(s.firstCellRow, s.row);
+    s.lastCellRow = s.row;
+    s.firstCellColumn = std::min(s.firstCellColumn, column);
+    s.lastCellColumn = std::max(s.lastCellColumn, column);
     std::size_t& w = s.widest[static_cast<std::size_t>(column)];
     w = std::max(w, ShownCharacters(cell, shown));
     return true;

@@ -7,17 +7,6 @@
 
 namespace exporter {
 
-std::size_t Utf8Length(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-double ColumnWidth(std::size_t characters, bool filterButton) {
-    // Proportional fonts run a little wider than their digit width on letters.
-    const double width = static_cast<double>(characters) * 1.15 + 1.0 + (filterButton ? 2.5 : 0.0);
-    return std::min(width, 255.0);
-}
-
 TSheetOptions SheetOptions(const i18n::TLexicons& lexicons, std::string decimal) {
     TSheetOptions options;
     options.decimal = std::move(decimal);

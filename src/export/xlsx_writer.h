@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/sheet_cells.h"
+#include "export/sheet_xml.h"
 #include "export/si_sheet.h"
 
 // Writes the log table as a workbook. The first sheet is the grid's copy: the
@@ -77,13 +78,5 @@ bool WriteTableWorkbook(const std::string& path, const std::string& sheetName,
 // Margins in inches, as a workbook keeps them.
 inline constexpr double kLeftMarginInches = 30.0 / 72.0;
 inline constexpr double kRightMarginInches = 10.0 / 72.0;
-
-// Column width in the spreadsheet's character units for a column whose widest
-// text has `characters` characters; `filterButton` leaves room for an
-// autofilter's button beside a header.
-double ColumnWidth(std::size_t characters, bool filterButton = false);
-
-// Characters of a UTF-8 text.
-std::size_t Utf8Length(std::string_view text);
 
 }  // namespace exporter
