@@ -174,6 +174,14 @@ struct TWorkbookFile::TSheet {
 TWorkbookFile::TWorkbookFile() = default;
 TWorkbookFile::~TWorkbookFile() {
     worker_.reset();  // before the sheets it may still be deflating into
+    DropPart();
+}
+
+void TWorkbookFile::DropPart() {
+    if (!out_) return;
+    std::fclose(out_);
+    out_ = nullptr;
+    std::remove(partPath_.c_str());
 }
 
 bool TWorkbookFile::Fail(std::string reason) {
@@ -246,6 +254,13 @@ bool TWorkbookFile::Open(const std::string& target, std::string& error) {
     if (!ResolveExportTarget(target, path_, error)) return false;
     partPath_ = path_ + ".part";
     if (!ClearStalePart(partPath_, error)) return false;
+    // Made now, so a folder that cannot take the workbook is said before
+    // any row is written rather than after the last.
+    out_ = std::fopen(partPath_.c_str(), "wb");
+    if (!out_) {
+        error = std::strerror(errno);
+        return false;
+    }
     worker_ = std::make_unique<TDeflateWorker>();
     return true;
 }
@@ -316,11 +331,8 @@ bool TWorkbookFile::Finish(std::string& error) {
         if (s->part.Failed()) Fail(s->part.Error());
 
     if (error_.empty()) {
-        std::FILE* out = std::fopen(partPath_.c_str(), "wb");
-        if (!out) {
-            Fail(std::strerror(errno));
-        } else {
-            TZipFile zip(out);
+        {
+            TZipFile zip(out_);
             zip.AddStored("[Content_Types].xml", ContentTypes());
             zip.AddStored("_rels/.rels", kPackageRelationships);
             zip.AddStored("xl/workbook.xml", Workbook());
@@ -333,12 +345,15 @@ bool TWorkbookFile::Finish(std::string& error) {
             }
             std::string zipError;
             if (!zip.Close(zipError)) Fail(zipError);
-            if (std::fclose(out) != 0) Fail(std::strerror(errno));
         }
+        const int closed = std::fclose(out_);
+        out_ = nullptr;
+        if (closed != 0) Fail(std::strerror(errno));
         if (error_.empty() && std::rename(partPath_.c_str(), path_.c_str()) != 0)
             Fail(std::string("cannot rename the finished workbook: ") + std::strerror(errno));
         if (!error_.empty()) std::remove(partPath_.c_str());
     }
+    DropPart();
     worker_.reset();
     error = error_;
     return error_.empty();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,12 +52,15 @@ class TWorkbookFile {
   private:
     struct TSheet;
     bool Fail(std::string reason);
+    // Closes and removes the unfinished file, if any.
+    void DropPart();
     // The package's small parts.
     std::string ContentTypes() const;
     std::string Workbook() const;
     std::string WorkbookRelationships() const;
 
     std::string path_, partPath_;
+    std::FILE* out_ = nullptr;  // the part file, open from Open to Finish
     std::vector<std::unique_ptr<TSheet>> sheets_;
     std::string error_;
     // Last: the worker goes first, while the sheets it deflates into remain.

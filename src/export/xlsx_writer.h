@@ -32,8 +32,8 @@ TSheetOptions SheetOptions(const i18n::TLexicons& lexicons, std::string decimal)
 
 class TXlsxWriter {
   public:
-    // Nothing is created on disk until Finish; `error` tells why a workbook
-    // could not even be started.
+    // Only an empty "<path>.part" is made until Finish; `error` tells why a
+    // workbook could not even be started (its folder cannot take it, say).
     static std::unique_ptr<TXlsxWriter> Start(const std::string& path, const TSheetOptions& options,
                                               std::string& error);
     ~TXlsxWriter();

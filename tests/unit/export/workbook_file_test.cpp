@@ -202,6 +202,17 @@ TEST_F(WorkbookFileTest, TooLongATextFailsTheExportAndLeavesNoFile) {
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
+// A long export to a folder that is not there used to make every row before
+// it found out.
+TEST_F(WorkbookFileTest, AFolderThatCannotTakeTheWorkbookIsSaidBeforeAnyRow) {
+    int filled = 0;
+    std::string error;
+    EXPECT_FALSE(WriteWorkbook((folder_ / "missing" / "log.xlsx").string(), TSheetOptions{}, 1000,
+                               [&filled](int, TExportRow&) { ++filled; }, error));
+    EXPECT_EQ(filled, 0);
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
 struct DiskCase {
     TDiskFault fault;
     int rows;  // few fail on the workbook itself, many already on the temporary files
