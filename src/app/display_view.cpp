@@ -14,6 +14,8 @@
 #include "app/main.h"
 #include "app/settings_controller.h"
 #include "app/text_fit.h"
+#include "connection/connection_manager.h"
+#include "control/front_panel.h"
 #include "control/publish_control.h"
 #include "control/recording_control.h"
 #include "control/sorting_control.h"
@@ -125,8 +127,7 @@ void DisplayView::PickersBuilt() {
 
 void DisplayView::ApplyButtons(const display::TSettingsButtons& buttons) {
     if (buttons.SP1_Enabled) form_.recording->AllowStart(*buttons.SP1_Enabled);
-    form_.SP3->setChecked(buttons.SP3_Down);
-    form_.SP2->setChecked(buttons.SP2_Down);
+    form_.frontPanel->ShowKeys(buttons.SP3_Down, buttons.SP2_Down);
     if (buttons.CB1_ItemIndex) form_.CB1->setCurrentIndex(*buttons.CB1_ItemIndex);
 }
 
@@ -163,6 +164,30 @@ void DisplayView::ClearReadings(std::initializer_list<const char*> controls) {
     }
 }
 
+void DisplayView::LinkLost() {
+    form_.L_righ5->hide();
+    form_.L_righ6->hide();
+    ClearReadings({"L_prim_n", "L_sec_n", "L_righ1", "L_righ2", "L_righ3", "L_righ4"});
+}
+
+void DisplayView::PortClosed() {
+    ClearReadings(
+        {"L_prim_n", "L_sec_n", "L_righ1", "L_righ2", "L_righ3", "L_righ4", "L_righ5", "L_righ6"});
+}
+
+void DisplayView::PortFailed() {
+    ClearReadings({"L_righ4"});
+}
+
+void DisplayView::ShowSideReadouts() {
+    form_.L_righ5->show();
+    form_.L_righ6->show();
+}
+
+void DisplayView::ResetColour() {
+    form_.SetDisplayColour(form_.Panel_RLCD, TForm1::kDisplayColour);
+}
+
 void DisplayView::RefreshModelLists() {
     ApplyModelLists(form_.screen.RefreshModelListsNow());
 }
@@ -176,8 +201,8 @@ void DisplayView::DecodeMeasurementFrame(std::span<const std::uint8_t> frame) {
     form_.publishing->FrameAccepted(frame);
     const protocol::TFrameEffects& fx = out.decode.effects;
 
-    if (fx.stopT34) form_.T34->stop();
-    if (fx.startT34) form_.T34->start();
+    if (fx.stopT34) form_.connection->StopWakeCommands();
+    if (fx.startT34) form_.connection->StartWakeCommands();
     form_.JP5->setVisible(fx.jp5Visible);
     if (fx.jp5Visible) {
         form_.JP5->setText(QString::fromStdString(fx.jp5Text));
@@ -201,8 +226,8 @@ void DisplayView::DecodeMeasurementFrame(std::span<const std::uint8_t> frame) {
             form_.settingsController->SaveModel();
         }
     }
-    form_.Button3->setVisible(fx.button3Visible);
-    form_.SP4->setChecked(fx.sp4Down);
+    form_.frontPanel->ShowUButton(fx.button3Visible);
+    form_.frontPanel->ShowBrightness(fx.sp4Down);
     if (!fx.screensUpdated) {
         form_.publishing->ReadingShown();
         return;
@@ -222,7 +247,7 @@ void DisplayView::DecodeMeasurementFrame(std::span<const std::uint8_t> frame) {
     form_.publishing->ReadingShown();
     ShowPanel(screen.VisiblePanel());
     // Hold exists only on the RLCD screen, and a run keeps it off.
-    form_.SP3->setEnabled(screen.Sp3Enabled() && !form_.SP1->isChecked());
+    form_.frontPanel->AllowHold(screen.Sp3Enabled() && !form_.SP1->isChecked());
     if (out.rlcd) {
         const display::TRlcScreen& s = out.rlcd->screen;
         // Only the RLC screen shows the verdict.

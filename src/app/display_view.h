@@ -38,6 +38,17 @@ class DisplayView {
     // Empties these read-outs on the window and in the screen state alike, so
     // nothing re-shows them later.
     void ClearReadings(std::initializer_list<const char*> controls);
+    // The link went down: the meter's read-outs go, the side read-outs give
+    // the connection log its place back.
+    void LinkLost();
+    // The adapter's port closed: every read-out of the meter goes.
+    void PortClosed();
+    // The port reported an error: the link indicator goes.
+    void PortFailed();
+    // The side read-outs take the connection log's place.
+    void ShowSideReadouts();
+    // A connect or disconnect request: a reject's red goes.
+    void ResetColour();
 
   private:
     void ApplyAllTexts();

@@ -14,7 +14,7 @@
 #include "app/log_grid.h"
 #include "app/main.h"
 #include "app/step_spin_box.h"
-#include "app/widget_factory.h"
+#include "window/widget_factory.h"
 
 using widgets::Button;
 using widgets::Combo;

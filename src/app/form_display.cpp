@@ -13,9 +13,10 @@
 
 #include "app/diode_pictures.h"
 #include "app/main.h"
-#include "app/widget_factory.h"
+#include "connection/connection_manager.h"
 #include "control/language_control.h"
 #include "control/picker_control.h"
+#include "window/widget_factory.h"
 
 using widgets::Frame;
 using widgets::Label;
@@ -71,12 +72,7 @@ void TForm1::BuildDisplay(QWidget* parent) {
     BuildRdPanel(Panel_RD);
     BuildUPanel(Panel_U);
 
-    Memo1 = new QPlainTextEdit(parent);
-    Memo1->setObjectName("Memo1");
-    Memo1->setReadOnly(true);
-    Memo1->setMaximumBlockCount(1000);  // a day of reconnects must not grow it without end
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    widgets::SetPixelFont(Memo1, 13, false);
+    connection->BuildLog(parent);
     JvPanel6 = Frame(parent, "JvPanel6");
     JvPanel7 = Frame(parent, "JvPanel7");
 
@@ -106,7 +102,7 @@ void TForm1::LayoutDisplay() {
     // screen keeps its design.
     const int extra = std::max(0, width() - minimumWidth());
     const QRect memo(display.right() + 1 - kMemoWidth - extra, 0, kMemoWidth + extra, h);
-    Memo1->setGeometry(memo);
+    connection->Memo1->setGeometry(memo);
     P16->setGeometry(memo);
     JvPanel6->setGeometry(display.right() + 1, 0, kSpacerWidth, h);
     JvPanel7->setGeometry(0, h, w, kBottomStrip);

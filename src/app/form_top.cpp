@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 #include "app/main.h"
-#include "app/widget_factory.h"
+#include "connection/connection_manager.h"
+#include "control/front_panel.h"
+#include "window/widget_factory.h"
 
 using widgets::Button;
 using widgets::Combo;
@@ -31,12 +33,8 @@ void TForm1::BuildTopArea(QWidget* parent) {
     left->addWidget(Panel6);
     auto* modes = new QHBoxLayout(Panel6);
     modes->setContentsMargins(4, 3, 4, 3);
-    Button2 = Button(Panel6, "Button2", "RLCD", 60, 28);
-    Button1 = Button(Panel6, "Button1", "RD", 60, 28);
-    Button3 = Button(Panel6, "Button3", "U", 60, 28);
-    modes->addWidget(Button2);
-    modes->addWidget(Button1);
-    modes->addWidget(Button3);
+    frontPanel->BuildModeButtons(Panel6);
+    widgets::AddAll(modes, {frontPanel->Button2, frontPanel->Button1, frontPanel->Button3});
 
     Panel1 = Frame(Panel3, "Panel1");
     left->addWidget(Panel1, 1);
@@ -80,15 +78,11 @@ void TForm1::BuildTopArea(QWidget* parent) {
     JvPanel1->setFixedWidth(604);
     bar->addWidget(JvPanel1);
     auto* functions = widgets::Row(JvPanel1, {4, 4, 4, 4}, 4);
-    SP4 = Button(JvPanel1, "SP4", "Яркость", 114, 28, true);
-    SP3 = Button(JvPanel1, "SP3", "Захват", 114, 28, true);
-    SP2 = Button(JvPanel1, "SP2", "Звук", 114, 28, true);
-    SBe1 = Button(JvPanel1, "SBe1", "По умолчанию", 114, 28);
-    SP5 = Button(JvPanel1, "SP5", "Выключить", 114, 28);
-    SP5->hide();
+    frontPanel->BuildFunctionButtons(JvPanel1);
     LangCombo1 = Combo(JvPanel1, "LangCombo1", {}, false);  // filled with the languages found
     LangCombo1->setFixedWidth(114);
-    widgets::AddAll(functions, {SP4, SP3, SP2, SBe1, SP5, LangCombo1});
+    const FrontPanel& keys = *frontPanel;
+    widgets::AddAll(functions, {keys.SP4, keys.SP3, keys.SP2, keys.SBe1, keys.SP5, LangCombo1});
     functions->addStretch(1);
 
     P_connect = Frame(JvPanel5, "P_connect");
@@ -97,13 +91,11 @@ void TForm1::BuildTopArea(QWidget* parent) {
     bar->addWidget(P_connect);
     auto* connect = new QHBoxLayout(P_connect);
     connect->setContentsMargins(2, 2, 2, 2);
-    B2 = Button(P_connect, "B2", "Подключить", 104, 28, true);
-    CheckBox_connect_auto = new QCheckBox("Авто", P_connect);
-    CheckBox_connect_auto->setObjectName("CheckBox_connect_auto");
+    connection->BuildConnectControls(P_connect);
     // Publishing sits with the link: both are about where readings go.
     BMqtt = Button(P_connect, "BMqtt", "", 46, 28);
-    connect->addWidget(B2);
-    connect->addWidget(CheckBox_connect_auto);
+    connect->addWidget(connection->B2);
+    connect->addWidget(connection->CheckBox_connect_auto);
     connect->addWidget(BMqtt);
 
     JvPanel3 = Frame(P5, "JvPanel3");

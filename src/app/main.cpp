@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main.h"
-#include "app/enable_timer.h"
+#include "window/enable_timer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,7 +26,6 @@
 #include "app/log_table_model.h"
 #include "app/settings_controller.h"
 #include "app/text_fit.h"
-#include "app/widget_factory.h"
 #include "app/window_placement.h"
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
@@ -48,6 +47,7 @@
 #include "link/ble_central.h"
 #include "settings/publish_settings.h"
 #include "settings/sorting_choices.h"
+#include "window/widget_factory.h"
 
 namespace {
 constexpr int kWindowWidth = 1024;
@@ -86,6 +86,8 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     setCentralWidget(central);
     auto* column = widgets::Column(central);
 
+    // Built first: their controls take their places in the areas laid out below.
+    CreateOwningAreas(ports);
     Panel_top = widgets::Frame(central, "Panel_top");
     Panel_top->setFixedHeight(192);
     column->addWidget(Panel_top);
@@ -97,23 +99,14 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
 
     BuildTimers();
 
-    Memo1->viewport()->installEventFilter(this);
     P16->installEventFilter(this);
     L_righ5->installEventFilter(this);
     L_righ6->installEventFilter(this);
     L_righ5->setMouseTracking(true);
     L_righ6->setMouseTracking(true);
 
-    ConnectionManager::Hooks linkHooks;
-    linkHooks.SaveAutoConnect = [this] { settingsController->SaveAutoConnect(); };
-    linkHooks.DecodeMeasurementFrame = [this](std::span<const std::uint8_t> frame) {
-        DecodeMeasurementFrame(frame);
-    };
     notes = new ActionNotes(*this, this);
-    connection = new ConnectionManager(*this, state, std::move(ports.locator), std::move(ports.ble),
-                                       std::move(linkHooks), this);
     pickers = new PickerControl(*this, this);
-    frontPanel = new FrontPanel(*this, this);
     reference = new ReferenceEditor(*this, this);
     recording = new RecordingControl(*this, this);
     const QString settingsFolder =
@@ -160,6 +153,8 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     language = new LanguageControl(*this, ports.languageFolder, this);
     // Its tooltips come from a lexicon, after the design texts were taken.
     keyboard = new KeyboardControl(*this, this);
+    WireConnectionArea();
+    WireFrontPanel();
     connect(T33, &QTimer::timeout, this, [this] { view.T33Timer(); });
     connect(&connection->Serial(), &SerialAdapterLink::ProbeUnanswered, this,
             [this](const QString& port) {
@@ -199,11 +194,11 @@ void TForm1::SetDisplayColour(QFrame* panel, const QColor& colour) {
 }
 
 void TForm1::FormCreate() {
-    Memo1->clear();
+    connection->ClearLog();
     state.UseDirectBle = true;
     state.BleLinkUp = false;
     connection->Ble().SetEnabled(true);
-    Memo1->appendPlainText(QSysInfo::prettyProductName() + " " + QSysInfo::kernelVersion());
+    connection->Log(QSysInfo::prettyProductName() + " " + QSysInfo::kernelVersion());
     screen.State().Model = protocol::TMeterModel::Ks15;
     const bool reopened = settingsController->LoadSettings();
     if (reopened) {
@@ -251,8 +246,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::LangManChangeLangQuery() {
     settingsController->SaveLanguageIndex();
-    connection->Serial().SendDrop();
-    EnableTimer(T3);
+    connection->DropForLanguageChange();
     language->StoreComboSelections();
 }
 
@@ -274,6 +268,7 @@ void TForm1::FormCloseQuery() {
     sweep->Stop();  // the settings kept and the meter's are those from before it
     sorting->StopCapture();
     connection->FormCloseQuery();
+    P5->setEnabled(false);
 }
 
 void TForm1::FormClose() {
@@ -289,14 +284,7 @@ void TForm1::BuildTimers() {
         if (running) t->start();
         return t;
     };
-    T2 = make("T2", 2000, false);
-    T3 = make("T3", 2500, true);
-    T4 = make("T4", 1000, false);
-    T14 = make("T14", 500, false);
     T33 = make("T33", 3000, false);
-    T34 = make("T34", 2000, false);
-    T50 = make("T50", 2000, false);
-    Timer_TX = make("Timer_TX", 50, false);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -332,14 +320,63 @@ void TForm1::L_righ5MouseMove() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == JvPanel3 && event->type() == QEvent::Resize) {
         LayoutDisplay();
-    } else if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonPress) {
-        Memo1Click();
     } else if (watched == P16 && event->type() == QEvent::Leave) {
         P16MouseLeave();
     } else if ((watched == L_righ5 || watched == L_righ6) && event->type() == QEvent::MouseMove) {
         L_righ5MouseMove();
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::CreateOwningAreas(TForm1Ports& ports) {
+    CommandSender::Inputs commandInputs;
+    commandInputs.settings = [this]() -> protocol::TMeterSettings& { return screen.Settings(); };
+    commandInputs.brightnessDown = [this] { return frontPanel->BrightnessDown(); };
+    commandInputs.profileEditing = [this] { return SB4->isChecked(); };
+    connection = new ConnectionManager(lexicons, state, std::move(ports.locator),
+                                       std::move(ports.ble), std::move(commandInputs), this);
+    frontPanel = new FrontPanel(
+        state, screen, connection->Commands(), [this] { return SB4->isChecked(); }, this);
+}
+
+void TForm1::WireFrontPanel() {
+    connect(frontPanel, &FrontPanel::SettingsChanged, this, [this] { view.ShowSettings(); });
+    connect(frontPanel, &FrontPanel::RecordingAllowed, recording, &RecordingControl::AllowStart);
+}
+
+void TForm1::WireConnectionArea() {
+    ConnectionManager* c = connection;
+    connect(c, &ConnectionManager::FrameArrived, this,
+            [this](std::span<const std::uint8_t> frame) { DecodeMeasurementFrame(frame); });
+    connect(c, &ConnectionManager::AutoConnectClicked, settingsController,
+            &SettingsController::SaveAutoConnect);
+    connect(c, &ConnectionManager::LogClicked, this, &TForm1::Memo1Click);
+    connect(c, &ConnectionManager::ConnectClicked, this, [this] { view.ResetColour(); });
+    connect(c, &ConnectionManager::AdapterReady, this, [this] { P5->setEnabled(true); });
+    connect(c, &ConnectionManager::Connected, this, [this] {
+        recording->AllowStart(true);
+        profileControl->LinkChanged(true);
+        DisableModelChooserClick();
+    });
+    // Runs that need the link hear first.
+    connect(c, &ConnectionManager::Disconnected, sweep, &SweepControl::LinkLost);
+    connect(c, &ConnectionManager::Disconnected, sorting, &SortingControl::LinkLost);
+    connect(c, &ConnectionManager::Disconnected, this, [this] {
+        view.LinkLost();
+        language->ShowChooser(true);
+        frontPanel->ShowPowerButton(false);
+        profileControl->LinkChanged(false);
+        recording->AllowStart(false);
+    });
+    connect(c, &ConnectionManager::MeterWaking, this, [this] {
+        language->ShowChooser(false);
+        frontPanel->ShowPowerButton(true);
+    });
+    connect(c, &ConnectionManager::LogGaveWay, this, [this] { view.ShowSideReadouts(); });
+    connect(c, &ConnectionManager::StartBarred, recording,
+            [this] { recording->AllowStart(false); });
+    connect(c, &ConnectionManager::AdapterPortClosed, this, [this] { view.PortClosed(); });
+    connect(c, &ConnectionManager::AdapterPortFailed, this, [this] { view.PortFailed(); });
 }
 
 void TForm1::ConnectProfileSeam() {

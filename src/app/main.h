@@ -13,13 +13,13 @@
 #include "app/built_on_use.h"
 #include "app/display_view.h"
 #include "app/drop_down_combo.h"
-#include "app/program_state.h"
 #include "app/step_spin_box.h"
 #include "control/profile_seam.h"
 #include "display/screen_state.h"
 #include "i18n/lexicon.h"
 #include "link/adapter_locator.h"
 #include "link/ble_central.h"
+#include "window/program_state.h"
 
 class QCheckBox;
 class QComboBox;
@@ -146,16 +146,11 @@ class TForm1 : public QMainWindow {
     QLabel *JvP8, *JvP1, *JvP11;
 
     // Mode buttons, recording mode, profile buttons.
-    QPushButton *Button2, *Button1, *Button3;
     QComboBox* CBox10;
     QPushButton *SB1, *SB2, *SB3, *SB4;
 
-    // Meter function buttons and connection.
-    QPushButton *SP4, *SP3, *SP2, *SBe1, *SP5;
+    // Language chooser.
     QComboBox* LangCombo1;
-    QPushButton* B2;
-    QCheckBox* CheckBox_connect_auto;
-    QPlainTextEdit* Memo1;
 
     // Display panels.
     QFrame *Panel_RLCD, *Panel_RD, *Panel_U;
@@ -217,7 +212,7 @@ class TForm1 : public QMainWindow {
     // The note line under the grid (see ActionNotes); hidden until a note comes.
     QLabel* LNote;
 
-    QTimer *T2, *T3, *T4, *T14, *T33, *T34, *T50, *Timer_TX;
+    QTimer* T33;
 
     // Pictures for Im_Diod: two diode orientations and a resistor.
     std::array<QPixmap, 3> ImList1;
@@ -243,6 +238,12 @@ class TForm1 : public QMainWindow {
     void LayoutDisplay();
     // Recording and the log grid reach the open profile through its control.
     void ConnectProfileSeam();
+    // The areas that build and own their controls; the window then lays
+    // them out and wires them to the others.
+    void CreateOwningAreas(TForm1Ports& ports);
+    // What the link's state means for the other areas.
+    void WireConnectionArea();
+    void WireFrontPanel();
 
     bool modelChooserClickEnabled_ = true;
     bool shown_ = false;

@@ -152,7 +152,8 @@ int main(int argc, char** argv) {
     if (demoRun) {
         // Connect once the link watch has taken the port over after the probe.
         QTimer::singleShot(3000, &form, [&form] {
-            if (form.B2->isEnabled() && !form.state.MeterConnected) form.connection->B2Click();
+            if (form.connection->B2->isEnabled() && !form.state.MeterConnected)
+                form.connection->B2Click();
         });
     }
     if (options.isSet(record)) {

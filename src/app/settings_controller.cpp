@@ -14,11 +14,12 @@
 #include <span>
 
 #include "app/main.h"
-#include "app/program_state.h"
+#include "connection/connection_manager.h"
 #include "control/action_notes.h"
 #include "settings/codepage.h"
 #include "settings/load_settings.h"
 #include "settings/names_file.h"
+#include "window/program_state.h"
 
 SettingsController::SettingsController(TForm1& form, TProgramState& state, SettingsStore store,
                                        Hooks hooks, QObject* parent)
@@ -53,7 +54,7 @@ void SettingsController::SaveModel() {
 }
 
 void SettingsController::SaveAutoConnect() {
-    Store(settings::AutoConnectPatch(form_.CheckBox_connect_auto->isChecked()));
+    Store(settings::AutoConnectPatch(form_.connection->AutoConnect()));
 }
 
 // 1.dat keeps 0 for Russian and 1 for English; another language is named
@@ -118,11 +119,7 @@ bool SettingsController::LoadSettings() {
         return false;
     }
 
-    QCheckBox* autoBox = form_.CheckBox_connect_auto;
-    if (autoBox->isChecked() != plan.autoConnectChecked) {
-        autoBox->setChecked(plan.autoConnectChecked);
-        emit autoBox->clicked(plan.autoConnectChecked);  // its click handling runs
-    }
+    form_.connection->SetAutoConnect(plan.autoConnectChecked);
     if (plan.model) form_.screen.State().Model = static_cast<protocol::TMeterModel>(*plan.model);
     if (plan.modelButton) {
         QRadioButton* buttons[] = {form_.RB1, form_.RB2, form_.RB3, form_.RB4};

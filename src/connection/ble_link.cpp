@@ -1,22 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "connection/ble_link.h"
 
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTimer>
 #include <span>
 
-#include "app/enable_timer.h"
-#include "app/main.h"
-#include "app/program_state.h"
 #include "connection/connection_manager.h"
 #include "link/meter_radio.h"
 #include "protocol/frame.h"
+#include "window/enable_timer.h"
+#include "window/program_state.h"
 
-BleLink::BleLink(TForm1& form, TProgramState& state, BleCentral& central,
-                 ConnectionManager& manager, QObject* parent)
-    : QObject(parent), form_(form), state_(state), central_(central), manager_(manager) {
-    connect(form_.T14, &QTimer::timeout, this, &BleLink::T14Timer);
+BleLink::BleLink(TProgramState& state, BleCentral& central, ConnectionManager& manager,
+                 QObject* parent)
+    : QObject(parent), state_(state), central_(central), manager_(manager) {
+    connect(manager_.T14, &QTimer::timeout, this, &BleLink::T14Timer);
 }
 
 bool BleLink::IsMeterName(const QString& name) {
@@ -32,7 +29,7 @@ QBluetoothUuid BleLink::CharacteristicUuid() {
 }
 
 void BleLink::Log(const QString& line) {
-    form_.Memo1->appendPlainText(line);
+    manager_.Log(line);
 }
 
 void BleLink::BLEDiscoverLEDevice() {
@@ -49,8 +46,8 @@ void BleLink::BLEDiscoverLEDevice() {
     deviceChosen_ = true;
     subscribeRequested_ = false;
     state_.Scanning = false;
-    form_.T3->stop();
-    form_.T14->start();
+    manager_.T3->stop();
+    manager_.T14->start();
 }
 
 void BleLink::BLEEndDiscoverDevices() {
@@ -64,7 +61,7 @@ void BleLink::BLEDiscoveryFailed(TBleFailure why) {
 }
 
 void BleLink::T14Timer() {
-    form_.T14->stop();
+    manager_.T14->stop();
     // One request is enough: the platform reports the services on this thread.
     central_.DiscoverServices();
     Log("Services scan off");
@@ -112,7 +109,7 @@ void BleLink::BLEConnect() {
 void BleLink::BLEDisconnect() {
     subscribeRequested_ = false;
     deviceChosen_ = false;
-    form_.T14->stop();
+    manager_.T14->stop();
     state_.BleLinkUp = false;
     manager_.EnterDisconnectedState();
     state_.Scanning = false;

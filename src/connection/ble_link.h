@@ -7,7 +7,6 @@
 #include "link/ble_central.h"
 
 class ConnectionManager;
-class TForm1;
 struct TProgramState;
 
 // The direct Bluetooth LE link's handlers: picks the meter out of the devices
@@ -17,8 +16,8 @@ class BleLink : public QObject, public BleCentralEvents {
     Q_OBJECT
 
   public:
-    BleLink(TForm1& form, TProgramState& state, BleCentral& central, ConnectionManager& manager,
-            QObject* parent);
+    // Its log and timers are the connection area's.
+    BleLink(TProgramState& state, BleCentral& central, ConnectionManager& manager, QObject* parent);
 
     // Service discovery, a moment after the meter was found.
     void T14Timer();
@@ -41,7 +40,6 @@ class BleLink : public QObject, public BleCentralEvents {
     void Log(const QString& line);
     void DropUnusableDevice();
 
-    TForm1& form_;
     TProgramState& state_;
     BleCentral& central_;
     ConnectionManager& manager_;

@@ -1,28 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "connection/command_sender.h"
 
-#include <QPushButton>
 #include <QTimer>
 
-#include "app/enable_timer.h"
-#include "app/main.h"
-#include "app/program_state.h"
 #include "connection/serial_link.h"
 #include "link/ble_central.h"
+#include "window/enable_timer.h"
+#include "window/program_state.h"
 
-CommandSender::CommandSender(TForm1& form, TProgramState& state, SerialAdapterLink& serial,
-                             BleCentral& ble, QObject* parent)
-    : QObject(parent), form_(form), state_(state), serial_(serial), ble_(ble) {
-    connect(form_.Timer_TX, &QTimer::timeout, this, &CommandSender::Timer_TXTimer);
+CommandSender::CommandSender(Inputs inputs, TProgramState& state, SerialAdapterLink& serial,
+                             BleCentral& ble, QTimer* pause, QObject* parent)
+    : QObject(parent),
+      inputs_(std::move(inputs)),
+      state_(state),
+      serial_(serial),
+      ble_(ble),
+      pause_(pause) {
+    connect(pause_, &QTimer::timeout, this, &CommandSender::Timer_TXTimer);
 }
 
 bool CommandSender::Sp4Down() const {
-    return form_.SP4->isChecked();
+    return inputs_.brightnessDown();
+}
+
+bool CommandSender::Pausing() const {
+    return pause_->isActive();
 }
 
 bool CommandSender::BuildSettingsCommand() {
     const auto frame = protocol::BuildSettingsCommand(
-        form_.screen.Settings(), Sp4Down(), state_.MeterConnected, form_.SB4->isChecked());
+        inputs_.settings(), Sp4Down(), state_.MeterConnected, inputs_.profileEditing());
     if (!frame) return false;
     frame_ = *frame;
     SendCommand();
@@ -43,15 +50,15 @@ void CommandSender::SendCommand() {
     // The pause counts from the moment the command leaves: on the adapter it may
     // wait for its turn behind the previous write.
     if (link == protocol::TLinkKind::lkSerialAdapter) {
-        serial_.Write(data, [this] { EnableTimer(form_.Timer_TX); });
+        serial_.Write(data, [this] { EnableTimer(pause_); });
     } else {
-        EnableTimer(form_.Timer_TX);
+        EnableTimer(pause_);
         ble_.Write(data);  // dropped while no characteristic is known
     }
 }
 
 void CommandSender::Timer_TXTimer() {
-    form_.Timer_TX->stop();
+    pause_->stop();
     // A command still waiting for its turn restarts the pause when it leaves.
     if (serial_.WritesWaiting()) return;
     state_.DecodePaused = 0;

@@ -2,57 +2,102 @@
 #include "connection/connection_manager.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/enable_timer.h"
-#include "app/main.h"
-#include "app/program_state.h"
 #include "connection/ble_link.h"
 #include "connection/command_sender.h"
-#include "control/recording_control.h"
-#include "control/sorting_control.h"
-#include "control/sweep_control.h"
 #include "link/ble_central.h"
+#include "linkcore/chunk.h"
+#include "window/enable_timer.h"
+#include "window/program_state.h"
+#include "window/widget_factory.h"
 
 using namespace i18n::connect;
 
-ConnectionManager::ConnectionManager(TForm1& form, TProgramState& state,
+namespace {
+QTimer* Timer(QObject* parent, const char* name, int ms, bool running) {
+    auto* t = new QTimer(parent);
+    t->setObjectName(name);
+    t->setInterval(ms);
+    if (running) t->start();
+    return t;
+}
+}  // namespace
+
+ConnectionManager::ConnectionManager(const i18n::TLexicons& lexicons, TProgramState& state,
                                      std::unique_ptr<AdapterLocator> locator,
-                                     std::unique_ptr<BleCentral> ble, Hooks hooks, QObject* parent)
+                                     std::unique_ptr<BleCentral> ble,
+                                     CommandSender::Inputs commandInputs, QObject* parent)
     : QObject(parent),
-      form_(form),
+      T2(Timer(this, "T2", 2000, false)),
+      T3(Timer(this, "T3", 2500, true)),
+      T4(Timer(this, "T4", 1000, false)),
+      T14(Timer(this, "T14", 500, false)),
+      T34(Timer(this, "T34", 2000, false)),
+      T50(Timer(this, "T50", 2000, false)),
+      Timer_TX(Timer(this, "Timer_TX", 50, false)),
+      lexicons_(lexicons),
       state_(state),
       ble_(ble ? std::move(ble) : std::make_unique<NullBleCentral>()),
-      hooks_(std::move(hooks)),
-      serial_(new SerialAdapterLink(form, state, std::move(locator), *this, this)),
-      commands_(new CommandSender(form, state, *serial_, *ble_, this)),
-      bleLink_(new BleLink(form, state, *ble_, *this, this)) {
+      serial_(new SerialAdapterLink(lexicons, state, std::move(locator), *this, this)),
+      commands_(
+          new CommandSender(std::move(commandInputs), state, *serial_, *ble_, Timer_TX, this)),
+      bleLink_(new BleLink(state, *ble_, *this, this)) {
     ble_->Attach(*bleLink_);
-    connect(form_.B2, &QPushButton::clicked, this, &ConnectionManager::B2Click);
-    connect(form_.CheckBox_connect_auto, &QCheckBox::clicked, this,
+    connect(T2, &QTimer::timeout, this, &ConnectionManager::T2Timer);
+    connect(T3, &QTimer::timeout, this, &ConnectionManager::T3Timer);
+    connect(T4, &QTimer::timeout, this, &ConnectionManager::T4Timer);
+    connect(T50, &QTimer::timeout, this, &ConnectionManager::T50Timer);
+    connect(T34, &QTimer::timeout, this, &ConnectionManager::T34Timer);
+}
+
+void ConnectionManager::BuildConnectControls(QWidget* parent) {
+    B2 = widgets::Button(parent, "B2", "Подключить", 104, 28, true);
+    CheckBox_connect_auto = new QCheckBox("Авто", parent);
+    CheckBox_connect_auto->setObjectName("CheckBox_connect_auto");
+    connect(B2, &QPushButton::clicked, this, &ConnectionManager::B2Click);
+    connect(CheckBox_connect_auto, &QCheckBox::clicked, this,
             &ConnectionManager::CheckBox_connect_autoClick);
-    connect(form_.T2, &QTimer::timeout, this, &ConnectionManager::T2Timer);
-    connect(form_.T3, &QTimer::timeout, this, &ConnectionManager::T3Timer);
-    connect(form_.T4, &QTimer::timeout, this, &ConnectionManager::T4Timer);
-    connect(form_.T50, &QTimer::timeout, this, &ConnectionManager::T50Timer);
-    connect(form_.T34, &QTimer::timeout, this, &ConnectionManager::T34Timer);
+}
+
+void ConnectionManager::BuildLog(QWidget* parent) {
+    Memo1 = new QPlainTextEdit(parent);
+    Memo1->setObjectName("Memo1");
+    Memo1->setReadOnly(true);
+    Memo1->setMaximumBlockCount(1000);  // a day of reconnects must not grow it without end
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    widgets::SetPixelFont(Memo1, 13, false);
+    logViewport_ = Memo1->viewport();
+    logViewport_->installEventFilter(this);
+}
+
+bool ConnectionManager::eventFilter(QObject* watched, QEvent* event) {
+    // Compared, never called: the log may be half torn down when the window closes.
+    if (watched == logViewport_ && event->type() == QEvent::MouseButtonPress) emit LogClicked();
+    return QObject::eventFilter(watched, event);
 }
 
 QString ConnectionManager::Item(int index) const {
-    return QString::fromStdString(form_.lexicons.Dlang_connect.GetItem(index));
+    return QString::fromStdString(lexicons_.Dlang_connect.GetItem(index));
 }
 
-void ConnectionManager::Log(int connectItem) {
-    form_.Memo1->appendPlainText(Item(connectItem));
+void ConnectionManager::LogItem(int connectItem) {
+    Log(Item(connectItem));
+}
+
+void ConnectionManager::Log(const QString& line) {
+    Memo1->appendPlainText(line);
+}
+
+void ConnectionManager::ClearLog() {
+    Memo1->clear();
 }
 
 bool ConnectionManager::ConnectCaptionShown() const {
-    return form_.B2->text() == Item(Connect);
+    return B2->text() == Item(Connect);
 }
 
 void ConnectionManager::StartBleDiscovery() {
@@ -69,37 +114,35 @@ void ConnectionManager::BleDiscoveryFailed(TBleFailure why) {
     using namespace i18n::ble;
     static constexpr int kReason[] = {NoRadio, RadioOff, PermissionRefused, Unsupported,
                                       DiscoveryFailed};
-    Log(ScanFailed);
-    form_.Memo1->appendPlainText(
-        QString::fromStdString(form_.lexicons.Dble.GetItem(kReason[static_cast<int>(why)])));
+    LogItem(ScanFailed);
+    Log(QString::fromStdString(lexicons_.Dble.GetItem(kReason[static_cast<int>(why)])));
     state_.Scanning = false;
     state_.UseDirectBle = false;
     radioGaveUp_ = true;
     if (state_.AdapterFound) {
-        if (serial_->IsOpen()) form_.T3->stop();
+        if (serial_->IsOpen()) T3->stop();
         return;
     }
     // Nothing left to wait for: the button comes back at once, even under
     // auto-connect, and the watch goes on looking for an adapter.
-    form_.B2->setText(Item(Connect));
-    form_.B2->setEnabled(true);
-    EnableTimer(form_.T3);
+    B2->setText(Item(Connect));
+    B2->setEnabled(true);
+    EnableTimer(T3);
 }
 
 void ConnectionManager::BleMeterNotFound() {
     // Only a request the user made is waiting on the button.
-    if (form_.B2->text() != " " || state_.MeterConnected || state_.AdapterFound) return;
-    form_.Memo1->appendPlainText(
-        QString::fromStdString(form_.lexicons.Dble.GetItem(i18n::ble::MeterNotFound)));
-    form_.B2->setText(Item(Connect));
-    EnableTimer(form_.T2);
+    if (B2->text() != " " || state_.MeterConnected || state_.AdapterFound) return;
+    Log(QString::fromStdString(lexicons_.Dble.GetItem(i18n::ble::MeterNotFound)));
+    B2->setText(Item(Connect));
+    EnableTimer(T2);
 }
 
 void ConnectionManager::B2Click() {
-    form_.B2->setEnabled(false);
-    form_.SetDisplayColour(form_.Panel_RLCD, TForm1::kDisplayColour);
+    B2->setEnabled(false);
+    emit ConnectClicked();
     if (ConnectCaptionShown()) {
-        form_.B2->setText(" ");
+        B2->setText(" ");
         if (serial_->FindAdapterPort()) {
             serial_->SendConnect();
             state_.UseDirectBle = false;
@@ -114,13 +157,13 @@ void ConnectionManager::B2Click() {
         // No adapter and no radio: nothing will answer, so give the button back
         // instead of leaving it blank and disabled for good.
         if (!state_.UseDirectBle && !state_.AdapterFound) {
-            form_.B2->setText(Item(Connect));
-            EnableTimer(form_.T2);
-            EnableTimer(form_.T3);
+            B2->setText(Item(Connect));
+            EnableTimer(T2);
+            EnableTimer(T3);
         }
         return;
     }
-    form_.B2->setText(" ");
+    B2->setText(" ");
     if (!state_.BleLinkUp) {
         serial_->SendDrop();
         return;
@@ -132,24 +175,34 @@ void ConnectionManager::B2Click() {
 }
 
 void ConnectionManager::CheckBox_connect_autoClick() {
-    form_.B2->setEnabled(!form_.CheckBox_connect_auto->isChecked());
-    if (hooks_.SaveAutoConnect) hooks_.SaveAutoConnect();
+    B2->setEnabled(!CheckBox_connect_auto->isChecked());
+    emit AutoConnectClicked(CheckBox_connect_auto->isChecked());
+}
+
+void ConnectionManager::SetAutoConnect(bool on) {
+    if (CheckBox_connect_auto->isChecked() == on) return;
+    CheckBox_connect_auto->setChecked(on);
+    CheckBox_connect_autoClick();
+}
+
+bool ConnectionManager::AutoConnect() const {
+    return CheckBox_connect_auto->isChecked();
 }
 
 void ConnectionManager::T2Timer() {
-    if (!form_.CheckBox_connect_auto->isChecked()) form_.B2->setEnabled(true);
-    form_.T2->stop();
+    if (!CheckBox_connect_auto->isChecked()) B2->setEnabled(true);
+    T2->stop();
 }
 
 void ConnectionManager::T3Timer() {
     const bool found = serial_->FindAdapterPort();
-    const bool autoConnect = form_.CheckBox_connect_auto->isChecked();
+    const bool autoConnect = CheckBox_connect_auto->isChecked();
     if (!found) {
         serial_->Close();
     } else {
         if (!serial_->IsOpen()) serial_->Open();
         if (autoConnect) {
-            form_.B2->setEnabled(false);
+            B2->setEnabled(false);
             if (ConnectCaptionShown()) {
                 serial_->SendConnect();
                 state_.UseDirectBle = false;
@@ -164,27 +217,25 @@ void ConnectionManager::T3Timer() {
 }
 
 void ConnectionManager::T4Timer() {
-    form_.T4->stop();
+    T4->stop();
     if (!state_.MeterConnected) return;  // the link went down within the second
-    EnableTimer(form_.T34);
+    EnableTimer(T34);
     state_.DecodePaused = 1;
-    form_.LangCombo1->hide();
-    form_.SP5->show();
-    EnableTimer(form_.T50);
+    emit MeterWaking();
+    EnableTimer(T50);
     commands_->SendFunctionCommand(protocol::FnWake);
 }
 
 void ConnectionManager::T50Timer() {
-    form_.T50->stop();
-    form_.Memo1->hide();
-    form_.L_righ5->show();
-    form_.L_righ6->show();
+    T50->stop();
+    Memo1->hide();
+    emit LogGaveWay();
 }
 
 void ConnectionManager::T34Timer() {
     // A wake command without a link would only run into the next "AT+CONNL".
     if (!state_.MeterConnected) {
-        form_.T34->stop();
+        T34->stop();
         return;
     }
     commands_->SendFunctionCommand(protocol::FnWake);
@@ -192,59 +243,87 @@ void ConnectionManager::T34Timer() {
 
 void ConnectionManager::EnterConnectedState() {
     state_.MeterConnected = true;
-    form_.recording->AllowStart(true);
-    EnableTimer(form_.T2);
-    form_.T3->stop();
-    form_.B2->setText(Item(Disconnect));
-    Log(Connected);
-    form_.SB4->setChecked(false);
-    form_.DisableModelChooserClick();
-    form_.Button_Add->setEnabled(false);
-    form_.Button_DEL->setEnabled(false);
-    form_.BB1->setEnabled(false);
-    EnableTimer(form_.T4);
+    EnableTimer(T2);
+    T3->stop();
+    B2->setText(Item(Disconnect));
+    LogItem(i18n::connect::Connected);
+    emit Connected();
+    EnableTimer(T4);
 }
 
 void ConnectionManager::EnterDisconnectedState() {
-    form_.sweep->LinkLost();
-    form_.sorting->LinkLost();
-    form_.Memo1->show();
-    form_.L_righ5->hide();
-    form_.L_righ6->hide();
-    form_.T50->stop();
+    // Runs that need the link stop first, while it still counts as up.
+    emit Disconnected();
+    Memo1->show();
+    T50->stop();
     // No wake command goes out without a link.
-    form_.T4->stop();
-    form_.T34->stop();
-    form_.LangCombo1->show();
-    form_.SP5->hide();
+    T4->stop();
+    T34->stop();
     state_.MeterConnected = false;
-    form_.SB4->setChecked(true);
-    form_.recording->AllowStart(false);
-    EnableTimer(form_.T2);
-    form_.B2->setText(Item(Connect));
-    Log(Disconnected);
-    EnableTimer(form_.T3);
-    form_.view.ClearReadings({"L_prim_n", "L_sec_n", "L_righ1", "L_righ2", "L_righ3", "L_righ4"});
-    form_.Button_Add->setEnabled(true);
-    form_.Button_DEL->setEnabled(true);
-    form_.BB1->setEnabled(true);
+    EnableTimer(T2);
+    B2->setText(Item(Connect));
+    LogItem(i18n::connect::Disconnected);
+    EnableTimer(T3);
 }
 
 void ConnectionManager::ConnectRequestEnded() {
     // A request under way shows a blank caption; with it gone a click would
     // only drop a link that never came up, and auto-connect would never retry.
-    if (form_.B2->text() == " ") form_.B2->setText(Item(Connect));
-    EnableTimer(form_.T2);
+    if (B2->text() == " ") B2->setText(Item(Connect));
+    EnableTimer(T2);
 }
 
 void ConnectionManager::DecodeMeasurementFrame(std::span<const std::uint8_t> frame) {
-    if (hooks_.DecodeMeasurementFrame) hooks_.DecodeMeasurementFrame(frame);
+    emit FrameArrived(frame);
+}
+
+void ConnectionManager::AdapterPortFound() {
+    emit AdapterReady();
+}
+
+void ConnectionManager::PortOpened() {
+    B2->setEnabled(true);
+}
+
+void ConnectionManager::PortClosing(bool logged) {
+    // No wake command goes out without a link.
+    T4->stop();
+    T34->stop();
+    B2->setEnabled(false);
+    emit StartBarred();
+    EnableTimer(T2);
+    B2->setText(Item(Connect));
+    if (!logged) LogItem(i18n::connect::Disconnected);
+    EnableTimer(T3);
+    emit AdapterPortClosed();
+}
+
+void ConnectionManager::PortFailed() {
+    emit AdapterPortFailed();
+}
+
+void ConnectionManager::ChunkArrived(const linkcore::TChunkEffects& fx) {
+    if (fx.disableConnectButton) B2->setEnabled(false);
+    if (fx.disableRecordButton) emit StartBarred();
+    if (fx.startButtonTimer) EnableTimer(T2);
+}
+
+void ConnectionManager::StopWakeCommands() {
+    T34->stop();
+}
+
+void ConnectionManager::StartWakeCommands() {
+    T34->start();
+}
+
+void ConnectionManager::DropForLanguageChange() {
+    serial_->SendDrop();
+    EnableTimer(T3);
 }
 
 void ConnectionManager::FormCloseQuery() {
-    form_.T2->stop();
-    form_.T3->stop();
-    form_.P5->setEnabled(false);
+    T2->stop();
+    T3->stop();
     if (state_.UseDirectBle) ble_->SetEnabled(false);
 }
 

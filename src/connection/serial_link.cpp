@@ -2,24 +2,17 @@
 #include "connection/serial_link.h"
 
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSerialPort>
 
-#include "app/enable_timer.h"
-#include "app/main.h"
-#include "app/program_state.h"
-#include "control/recording_control.h"
 #include "link/link_session.h"
 #include "linkcore/chunk.h"
+#include "window/program_state.h"
 
-SerialAdapterLink::SerialAdapterLink(TForm1& form, TProgramState& state,
+SerialAdapterLink::SerialAdapterLink(const i18n::TLexicons& lexicons, TProgramState& state,
                                      std::unique_ptr<AdapterLocator> locator,
                                      SerialLinkEvents& events, QObject* parent)
     : QObject(parent),
-      form_(form),
+      lexicons_(lexicons),
       state_(state),
       locator_(std::move(locator)),
       events_(events),
@@ -32,7 +25,7 @@ SerialAdapterLink::SerialAdapterLink(TForm1& form, TProgramState& state,
     connectWait_.setSingleShot(true);
     connect(&connectWait_, &QTimer::timeout, this, [this] {
         if (state_.MeterConnected) return;
-        Log(QString::fromStdString(form_.lexicons.Dkeys.GetItem(i18n::keytext::ConnectUnanswered)));
+        events_.Log(Item(lexicons_.Dkeys, i18n::keytext::ConnectUnanswered));
         events_.ConnectRequestEnded();
     });
 }
@@ -74,8 +67,7 @@ QString SerialAdapterLink::OpenFailureLine(const i18n::TLexicons& lexicons, int 
 
 void SerialAdapterLink::AdapterLost() {
     if (!IsOpen()) return;
-    Log(QString::fromStdString(form_.lexicons.Dlink.GetItem(i18n::link::AdapterLost)) + " " +
-        portPath_);
+    events_.Log(Item(lexicons_.Dlink, i18n::link::AdapterLost) + " " + portPath_);
     // Connected, the window's own disconnection runs and logs the line the
     // closing would log again.
     const bool connected = state_.MeterConnected;
@@ -99,7 +91,7 @@ bool SerialAdapterLink::FindAdapterPort() {
     if (IsOpen()) Close();
     portPath_ = query.PortName;
     Open();
-    form_.P5->setEnabled(true);
+    events_.AdapterPortFound();
     state_.AdapterPortOpen = IsOpen();
     return true;
 }
@@ -108,8 +100,8 @@ void SerialAdapterLink::Open() {
     if (IsOpen()) return;
     if (!port_->Open(portPath_)) {
         // The watch retries every tick: log a reason only when it is new.
-        const QString line = OpenFailureLine(form_.lexicons, port_->OpenError(), portPath_);
-        if (line != lastOpenFailure_) Log(line);
+        const QString line = OpenFailureLine(lexicons_, port_->OpenError(), portPath_);
+        if (line != lastOpenFailure_) events_.Log(line);
         lastOpenFailure_ = line;
         ComPortException();
         return;
@@ -130,9 +122,7 @@ void SerialAdapterLink::HandleSerialInput(const QByteArray& chunk) {
                       state_.DecodePaused == 1);
     const TChunkEffects fx = EffectsOf(kind);
     if (fx.clearMeterConnected) state_.MeterConnected = false;
-    if (fx.disableConnectButton) form_.B2->setEnabled(false);
-    if (fx.disableRecordButton) form_.recording->AllowStart(false);
-    if (fx.startButtonTimer) EnableTimer(form_.T2);
+    events_.ChunkArrived(fx);
     if (kind == TChunkKind::Connecting) connectWait_.start(LinkSession::kConnectingMs);
     if (fx.connectRequestEnded || fx.enterConnectedState || fx.enterDisconnectedState)
         connectWait_.stop();
@@ -141,13 +131,11 @@ void SerialAdapterLink::HandleSerialInput(const QByteArray& chunk) {
                            ? QString::fromUtf8(fx.memoPrefix->data(),
                                                static_cast<qsizetype>(fx.memoPrefix->size()))
                            : QString();
-        if (fx.memoItem)
-            line += QString::fromStdString(form_.lexicons.Dlang_connect.GetItem(*fx.memoItem));
-        Log(line);
+        if (fx.memoItem) line += Item(lexicons_.Dlang_connect, *fx.memoItem);
+        events_.Log(line);
     }
     if (fx.clearPortBuffers) ClearBuffers();
-    if (fx.logConnectRefused)
-        Log(QString::fromStdString(form_.lexicons.Dkeys.GetItem(i18n::keytext::ConnectRefused)));
+    if (fx.logConnectRefused) events_.Log(Item(lexicons_.Dkeys, i18n::keytext::ConnectRefused));
     if (fx.connectRequestEnded) events_.ConnectRequestEnded();
     if (fx.enterConnectedState) events_.EnterConnectedState();
     if (fx.enterDisconnectedState) events_.EnterDisconnectedState();
@@ -164,7 +152,7 @@ void SerialAdapterLink::ClearBuffers() {
 }
 
 void SerialAdapterLink::ComPortAfterOpen() {
-    form_.B2->setEnabled(true);
+    events_.PortOpened();
 }
 
 void SerialAdapterLink::ComPortBeforeClose() {
@@ -175,25 +163,15 @@ void SerialAdapterLink::ComPortBeforeClose() {
     // its senders hear so. "AT" drops the adapter's radio link, unless the
     // device is gone already.
     port_->Close(!deviceGone_, AdapterPort::TWaiting::Drop);
-    // No wake command goes out without a link.
-    form_.T4->stop();
-    form_.T34->stop();
-    form_.B2->setEnabled(false);
-    form_.recording->AllowStart(false);
-    EnableTimer(form_.T2);
-    form_.B2->setText(QString::fromStdString(form_.lexicons.Dlang_connect.GetItem(0)));
-    if (!quietClose_) Log(QString::fromStdString(form_.lexicons.Dlang_connect.GetItem(5)));
-    EnableTimer(form_.T3);
-    form_.view.ClearReadings(
-        {"L_prim_n", "L_sec_n", "L_righ1", "L_righ2", "L_righ3", "L_righ4", "L_righ5", "L_righ6"});
+    events_.PortClosing(quietClose_);
 }
 
 void SerialAdapterLink::ComPortException() {
-    form_.view.ClearReadings({"L_righ4"});
+    events_.PortFailed();
 }
 
-void SerialAdapterLink::Log(const QString& line) {
-    form_.Memo1->appendPlainText(line);
+QString SerialAdapterLink::Item(const i18n::TDesignedLexicon& lexicon, int index) const {
+    return QString::fromStdString(lexicon.GetItem(index));
 }
 
 // The start-up check runs in the background, so the window (and a meter

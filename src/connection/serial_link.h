@@ -12,7 +12,9 @@
 #include "link/adapter_locator.h"
 #include "link/adapter_port.h"
 
-class TForm1;
+namespace linkcore {
+struct TChunkEffects;
+}
 struct TProgramState;
 
 // What the serial link reports upward.
@@ -24,6 +26,16 @@ class SerialLinkEvents {
     virtual void DecodeMeasurementFrame(std::span<const std::uint8_t> frame) = 0;
     // A connect request ended without a link (refused, or no answer in time).
     virtual void ConnectRequestEnded() = 0;
+    // A line for the connection log.
+    virtual void Log(const QString& line) = 0;
+    // The adapter's port was found and an open tried.
+    virtual void AdapterPortFound() = 0;
+    virtual void PortOpened() = 0;
+    // The port is closing; `logged`: the disconnection has its line already.
+    virtual void PortClosing(bool logged) = 0;
+    virtual void PortFailed() = 0;
+    // What a chunk from the adapter does to the connect button and recording.
+    virtual void ChunkArrived(const linkcore::TChunkEffects& fx) = 0;
 };
 
 // The USB Bluetooth LE adapter as the window shows it: locating and opening
@@ -35,8 +47,9 @@ class SerialAdapterLink : public QObject {
 
   public:
     // `locator` may be null: no way to find an adapter, the link stays unused.
-    SerialAdapterLink(TForm1& form, TProgramState& state, std::unique_ptr<AdapterLocator> locator,
-                      SerialLinkEvents& events, QObject* parent);
+    SerialAdapterLink(const i18n::TLexicons& lexicons, TProgramState& state,
+                      std::unique_ptr<AdapterLocator> locator, SerialLinkEvents& events,
+                      QObject* parent);
 
     bool FindAdapterPort();
     // Start-up check that the adapter answers; runs in the background and
@@ -77,9 +90,9 @@ class SerialAdapterLink : public QObject {
     void ComPortException();
     void ClearBuffers();
     void ProbeFinished(bool answered);
-    void Log(const QString& line);
+    QString Item(const i18n::TDesignedLexicon& lexicon, int index) const;
 
-    TForm1& form_;
+    const i18n::TLexicons& lexicons_;
     TProgramState& state_;
     std::unique_ptr<AdapterLocator> locator_;
     SerialLinkEvents& events_;

@@ -5,11 +5,12 @@
 #include <QPlainTextEdit>
 
 #include "app/main.h"
+#include "connection/connection_manager.h"
 
 ActionNotes::ActionNotes(TForm1& form, QObject* parent) : QObject(parent), form_(form) {}
 
 void ActionNotes::Say(const QString& line) {
-    form_.Memo1->appendPlainText(line);
+    form_.connection->Log(line);
     form_.LNote->setText(line);
     form_.LNote->setToolTip(line);
     form_.LNote->show();

@@ -3,70 +3,121 @@
 
 #include <QPushButton>
 
-#include "app/main.h"
 #include "connection/command_sender.h"
-#include "connection/connection_manager.h"
-#include "control/recording_control.h"
+#include "display/screen_state.h"
 #include "protocol/command.h"
+#include "window/program_state.h"
+#include "window/widget_factory.h"
 
-FrontPanel::FrontPanel(TForm1& form, QObject* parent) : QObject(parent), form_(form) {
-    // `clicked` comes from the user only; the frame decoder sets the toggles
-    // without sending anything back.
-    connect(form_.SP2, &QPushButton::clicked, this, &FrontPanel::SP2Click);
-    connect(form_.SP3, &QPushButton::clicked, this, &FrontPanel::SP3Click);
-    connect(form_.SP4, &QPushButton::clicked, this, &FrontPanel::SP4Click);
-    connect(form_.SBe1, &QPushButton::clicked, this, &FrontPanel::SBe1Click);
-    connect(form_.SP5, &QPushButton::clicked, this, &FrontPanel::SP5Click);
-    connect(form_.Button1, &QPushButton::clicked, this, &FrontPanel::Button1Click);
-    connect(form_.Button2, &QPushButton::clicked, this, &FrontPanel::Button2Click);
-    connect(form_.Button3, &QPushButton::clicked, this, &FrontPanel::Button3Click);
+using widgets::Button;
+
+FrontPanel::FrontPanel(TProgramState& state, display::TScreenState& screen, CommandSender& commands,
+                       std::function<bool()> profileEditing, QObject* parent)
+    : QObject(parent),
+      state_(state),
+      screen_(screen),
+      commands_(commands),
+      profileEditing_(std::move(profileEditing)) {}
+
+// `clicked` comes from the user only; the frame decoder sets the toggles
+// without sending anything back.
+void FrontPanel::BuildModeButtons(QWidget* parent) {
+    Button2 = Button(parent, "Button2", "RLCD", 60, 28);
+    Button1 = Button(parent, "Button1", "RD", 60, 28);
+    Button3 = Button(parent, "Button3", "U", 60, 28);
+    connect(Button1, &QPushButton::clicked, this, &FrontPanel::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &FrontPanel::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &FrontPanel::Button3Click);
+}
+
+void FrontPanel::BuildFunctionButtons(QWidget* parent) {
+    SP4 = Button(parent, "SP4", "Яркость", 114, 28, true);
+    SP3 = Button(parent, "SP3", "Захват", 114, 28, true);
+    SP2 = Button(parent, "SP2", "Звук", 114, 28, true);
+    SBe1 = Button(parent, "SBe1", "По умолчанию", 114, 28);
+    SP5 = Button(parent, "SP5", "Выключить", 114, 28);
+    SP5->hide();
+    connect(SP2, &QPushButton::clicked, this, &FrontPanel::SP2Click);
+    connect(SP3, &QPushButton::clicked, this, &FrontPanel::SP3Click);
+    connect(SP4, &QPushButton::clicked, this, &FrontPanel::SP4Click);
+    connect(SBe1, &QPushButton::clicked, this, &FrontPanel::SBe1Click);
+    connect(SP5, &QPushButton::clicked, this, &FrontPanel::SP5Click);
+}
+
+void FrontPanel::ShowKeys(bool holdDown, bool soundDown) {
+    SP3->setChecked(holdDown);
+    SP2->setChecked(soundDown);
+}
+
+void FrontPanel::ShowBrightness(bool down) {
+    SP4->setChecked(down);
+}
+
+void FrontPanel::ShowUButton(bool shown) {
+    Button3->setVisible(shown);
+}
+
+void FrontPanel::AllowHold(bool allowed) {
+    SP3->setEnabled(allowed);
+}
+
+bool FrontPanel::HoldDown() const {
+    return SP3->isChecked();
+}
+
+bool FrontPanel::BrightnessDown() const {
+    return SP4->isChecked();
+}
+
+void FrontPanel::ShowPowerButton(bool shown) {
+    SP5->setVisible(shown);
 }
 
 void FrontPanel::SP2Click() {
-    form_.state.DecodePaused = 1;
-    form_.screen.Settings().Sound() = form_.SP2->isChecked() ? 1 : 0;
-    form_.connection->Commands().BuildSettingsCommand();
+    state_.DecodePaused = 1;
+    screen_.Settings().Sound() = SP2->isChecked() ? 1 : 0;
+    commands_.BuildSettingsCommand();
 }
 
 void FrontPanel::SP3Click() {
-    form_.state.DecodePaused = 1;
-    const bool hold = form_.SP3->isChecked();
-    form_.screen.Settings().Hold() = hold ? 1 : 0;
+    state_.DecodePaused = 1;
+    const bool hold = SP3->isChecked();
+    screen_.Settings().Hold() = hold ? 1 : 0;
     // A held reading must not be recorded; releasing hold gives recording back
     // unless a profile is being edited.
     if (hold)
-        form_.recording->AllowStart(false);
-    else if (!form_.SB4->isChecked())
-        form_.recording->AllowStart(true);
-    form_.connection->Commands().BuildSettingsCommand();
+        emit RecordingAllowed(false);
+    else if (!profileEditing_())
+        emit RecordingAllowed(true);
+    commands_.BuildSettingsCommand();
 }
 
 void FrontPanel::SP4Click() {
     // The command takes the brightness bit from the button itself.
-    form_.state.DecodePaused = 1;
-    form_.connection->Commands().BuildSettingsCommand();
+    state_.DecodePaused = 1;
+    commands_.BuildSettingsCommand();
 }
 
 void FrontPanel::SBe1Click() {
-    form_.state.DecodePaused = 1;
-    protocol::ApplyDefaults(form_.screen.Settings(), form_.screen.State());
-    form_.view.ShowSettings();
-    form_.connection->Commands().BuildSettingsCommand();
+    state_.DecodePaused = 1;
+    protocol::ApplyDefaults(screen_.Settings(), screen_.State());
+    emit SettingsChanged();
+    commands_.BuildSettingsCommand();
 }
 
 void FrontPanel::SP5Click() {
-    form_.connection->Commands().SendFunctionCommand(protocol::FnPowerOff);
+    commands_.SendFunctionCommand(protocol::FnPowerOff);
 }
 
 void FrontPanel::Button1Click() {
-    form_.connection->Commands().SendFunctionCommand(protocol::FnRd);
+    commands_.SendFunctionCommand(protocol::FnRd);
 }
 
 void FrontPanel::Button2Click() {
-    form_.connection->Commands().SendFunctionCommand(protocol::FnRlcd);
+    commands_.SendFunctionCommand(protocol::FnRlcd);
 }
 
 void FrontPanel::Button3Click() {
-    if (!protocol::UCommandAllowed(form_.screen.State().Model)) return;
-    form_.connection->Commands().SendFunctionCommand(protocol::FnU);
+    if (!protocol::UCommandAllowed(screen_.State().Model)) return;
+    commands_.SendFunctionCommand(protocol::FnU);
 }

@@ -12,6 +12,7 @@
 #include <QTextEdit>
 
 #include "app/main.h"
+#include "connection/connection_manager.h"
 #include "control/recording_control.h"
 
 namespace keys {
@@ -58,7 +59,7 @@ KeyboardControl::KeyboardControl(TForm1& form, QObject* parent)
     : QObject(parent),
       form_(form),
       shortcuts_{{{form.SP1, nullptr, i18n::keytext::StartStopHint},
-                  {form.B2, nullptr, i18n::keytext::ConnectHint},
+                  {form.connection->B2, nullptr, i18n::keytext::ConnectHint},
                   {form.Button4, nullptr, i18n::keytext::ExportHint},
                   {form.B5, nullptr, i18n::keytext::ClearHint}}} {
     const QKeySequence sequences[] = {QKeySequence(Qt::Key_F5), QKeySequence(Qt::Key_F6),

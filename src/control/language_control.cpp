@@ -8,14 +8,16 @@
 #include <filesystem>
 
 #include "app/main.h"
+#include "connection/connection_manager.h"
 #include "control/action_notes.h"
 
 LanguageControl::LanguageControl(TForm1& form, const QString& languageFolder, QObject* parent)
     : QObject(parent), form_(form), client_(&form), qt_(this) {
     // These show lexicon items, language names or the user's data.
     for (QObject* o : std::initializer_list<QObject*>{
-             form_.LangCombo1, form_.JvP8, form_.JvP1, form_.JvP11, form_.CBox6, form_.Memo1,
-             form_.BStat, form_.LNote, form_.BJournal, form_.BSweep, form_.BSort, form_.BMqtt})
+             form_.LangCombo1, form_.JvP8, form_.JvP1, form_.JvP11, form_.CBox6,
+             form_.connection->Memo1, form_.BStat, form_.LNote, form_.BJournal, form_.BSweep,
+             form_.BSort, form_.BMqtt})
         TLangManClient::MarkNotTranslatable(o);
     client_.Capture();
     client_.SetHiddenPartsBuilder([this] { form_.BuildHiddenParts(); });
@@ -99,4 +101,8 @@ void LanguageControl::RestoreComboSelections() {
         else if (c->isEditable())
             c->setEditText(c->itemText(savedIndex_[slot]));
     }
+}
+
+void LanguageControl::ShowChooser(bool shown) {
+    form_.LangCombo1->setVisible(shown);
 }

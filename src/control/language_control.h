@@ -37,6 +37,8 @@ class LanguageControl : public QObject {
 
     // The selections that a translation of the item lists must not lose.
     void StoreComboSelections();
+    // While the meter is awake its function buttons take the chooser's place.
+    void ShowChooser(bool shown);
     void RestoreComboSelections();
 
     i18n::TLangManEngine& Engine() { return engine_; }

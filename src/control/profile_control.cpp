@@ -25,6 +25,7 @@
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
+#include "control/front_panel.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "files/whole_file.h"
@@ -473,11 +474,11 @@ void ProfileControl::SB4Click() {
     const bool editing = form_.SB4->isChecked();
     for (QPushButton* b : {form_.Button_Add, form_.Button_DEL, form_.BB1}) b->setEnabled(editing);
     if (editing) {
-        form_.SP3->setEnabled(false);
+        form_.frontPanel->AllowHold(false);
         if (form_.SP1->isEnabled()) form_.recording->AllowStart(false);
     } else {
-        form_.SP3->setEnabled(true);
-        if (!form_.SP3->isChecked()) form_.recording->AllowStart(true);
+        form_.frontPanel->AllowHold(true);
+        if (!form_.frontPanel->HoldDown()) form_.recording->AllowStart(true);
         form_.connection->Commands().BuildSettingsCommand();
     }
 }
@@ -509,4 +510,10 @@ void ProfileControl::ShowProfileInGrid(int first) {
         for (int c = 0; c < profiles::kViewColumns - 1; ++c)
             cells.SetCell(i, c, Q(row[static_cast<std::size_t>(c)]));
     }
+}
+
+void ProfileControl::LinkChanged(bool connected) {
+    form_.SB4->setChecked(!connected);
+    for (QPushButton* b : {form_.Button_Add, form_.Button_DEL, form_.BB1})
+        b->setEnabled(!connected);
 }

@@ -44,6 +44,8 @@ class ProfileControl : public QObject {
     // Loads the entry SE2 names again, in the single-part mode.
     void ReloadShownEntry();
     void ShowProfileInGrid(int first);
+    // Connected, the profile is no longer edited and its entries are locked.
+    void LinkChanged(bool connected);
 
     void BB1Click();
     void Button_AddClick();

@@ -13,6 +13,7 @@
 #include "app/main.h"
 #include "app/step_spin_box.h"
 #include "cli/row_json.h"
+#include "connection/connection_manager.h"
 #include "control/action_notes.h"
 #include "control/publish_dialog.h"
 #include "control/recording_control.h"
@@ -145,7 +146,7 @@ void PublishControl::ShowNews(mqtt::TProblem problem) {
     }
     const QString line = QString::fromStdString(d.GetItem(item) + brokerName_);
     if (problem == mqtt::TProblem::None) {
-        form_.Memo1->appendPlainText(line);
+        form_.connection->Log(line);
         form_.notes->Withdraw(problemLine_);
         problemLine_.clear();
         return;

@@ -13,6 +13,7 @@
 #include "app/step_spin_box.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
+#include "control/front_panel.h"
 #include "control/picker_control.h"
 
 namespace {
@@ -61,11 +62,11 @@ void RecordingControl::SP1Click() {
         if (Mode() == Multi) PrepareMultiLog();
         form_.SP1->setText(QString::fromStdString(d1.GetItem(kStopCaption)));
         form_.SG->SetLocked(true);
-        form_.SP3->setEnabled(false);
+        form_.frontPanel->AllowHold(false);
     } else {
         form_.SP1->setText(QString::fromStdString(d1.GetItem(kStartCaption)));
         form_.SG->SetLocked(false);
-        form_.SP3->setEnabled(true);
+        form_.frontPanel->AllowHold(true);
     }
 }
 
@@ -124,7 +125,8 @@ void RecordingControl::CB1DropDown() {
 
 void RecordingControl::CB1CloseUp() {
     // A command just sent ends the pause itself; an open picker keeps it.
-    if (form_.Timer_TX->isActive() || (form_.pickers && form_.pickers->AnyOpen())) return;
+    if (form_.connection->Commands().Pausing() || (form_.pickers && form_.pickers->AnyOpen()))
+        return;
     form_.state.DecodePaused = 0;
 }
 

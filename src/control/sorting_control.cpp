@@ -14,7 +14,6 @@
 
 #include "app/log_table.h"
 #include "app/main.h"
-#include "app/program_state.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "control/sorting_window.h"
@@ -23,6 +22,7 @@
 #include "log/log_row.h"
 #include "log/tolerance.h"
 #include "settings/sorting_choices.h"
+#include "window/program_state.h"
 
 namespace {
 

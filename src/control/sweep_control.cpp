@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app/main.h"
-#include "app/program_state.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
@@ -30,6 +29,7 @@
 #include "export/xlsx_writer.h"
 #include "files/whole_file.h"
 #include "sweep/sweep_format.h"
+#include "window/program_state.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "connection/serial_link.h"
+#include "control/front_panel.h"
 #include "control/picker_control.h"
 #include "support/demo_session.h"
 
@@ -38,21 +39,21 @@ class DemoSessionTest : public QObject {
 
         f.connection->T3Timer();  // the watch takes the port over, as after 2.5 s
         QVERIFY(serial.IsOpen());
-        QTRY_VERIFY_WITH_TIMEOUT(f.B2->isEnabled(), 3000);
-        QTest::mouseClick(f.B2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.connection->B2->isEnabled(), 3000);
+        QTest::mouseClick(f.connection->B2, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, 3000);
-        QCOMPARE(f.B2->text(), QString("Отключить"));
+        QCOMPARE(f.connection->B2->text(), QString("Отключить"));
         QVERIFY(meter_->Meter().Linked());
 
         // Frames reach the RLC screen.
         QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().contains("Ом"), 5000);
 
         // A settings change reaches the meter as the exact six bytes.
-        f.T4->stop();
+        f.connection->T4->stop();
         f.state.DecodePaused = 0;
         const qsizetype before = meter_->Received().size();
-        const bool soundWasOn = f.SP2->isChecked();
-        QTest::mouseClick(f.SP2, Qt::LeftButton);
+        const bool soundWasOn = f.frontPanel->SP2->isChecked();
+        QTest::mouseClick(f.frontPanel->SP2, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(meter_->Received().size() >= before + 6, 2000);
         const QByteArray sent = meter_->Received().mid(before, 6);
         const protocol::TCommandFrame& expected = f.connection->Commands().LastFrame();
@@ -61,11 +62,11 @@ class DemoSessionTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT((meter_->Meter().Settings().Sound() == 1) == !soundWasOn, 2000);
 
         // Disconnecting drops the radio link; the adapter's "OK+LOST" ends the session.
-        QTRY_VERIFY_WITH_TIMEOUT(f.B2->isEnabled(), 5000);  // T2 gives the button back
-        QTest::mouseClick(f.B2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.connection->B2->isEnabled(), 5000);  // T2 gives the button back
+        QTest::mouseClick(f.connection->B2, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!f.state.MeterConnected, 3000);
-        QCOMPARE(f.B2->text(), QString("Подключить"));
-        QVERIFY(f.T3->isActive());
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+        QVERIFY(f.connection->T3->isActive());
         QVERIFY(!meter_->Meter().Linked());
     }
 
@@ -76,10 +77,10 @@ class DemoSessionTest : public QObject {
     void commandsReachTheAdapterApart() {
         TForm1& f = *form_;
         QTRY_VERIFY_WITH_TIMEOUT(!f.connection->Serial().ProbeRunning(), 3000);
-        f.CheckBox_connect_auto->setChecked(true);
+        f.connection->CheckBox_connect_auto->setChecked(true);
         const qsizetype before = meter_->ReceivedCommands().size();
-        f.connection->T3Timer();  // closes the probe's port, reopens it, connects
-        f.T3->stop();             // no second attempt: the first one must do
+        f.connection->T3Timer();   // closes the probe's port, reopens it, connects
+        f.connection->T3->stop();  // no second attempt: the first one must do
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, 3000);
         QCOMPARE(meter_->ReceivedCommands().mid(before), (QList<QByteArray>{"AT", "AT+CONNL"}));
 

@@ -83,9 +83,9 @@ class FaultRunsTest : public QObject {
         ports.locator = std::make_unique<FixedPortLocator>(sim_.Link());
         ports.settingsFolder = dir_->path();
         form_ = std::make_unique<TForm1>(std::move(ports));
-        QTest::mouseClick(form_->CheckBox_connect_auto, Qt::LeftButton);
+        QTest::mouseClick(form_->connection->CheckBox_connect_auto, Qt::LeftButton);
         form_->connection->T3Timer();  // the watch's first tick, without waiting for it
-        return form_->CheckBox_connect_auto->isChecked();
+        return form_->connection->CheckBox_connect_auto->isChecked();
     }
     bool ConnectedWithReadings(int ms = 8000) {
         QElapsedTimer clock;
@@ -98,8 +98,8 @@ class FaultRunsTest : public QObject {
     }
     bool Disconnected() const {
         const TForm1& f = *form_;
-        return !f.state.MeterConnected && f.B2->text() == "Подключить" && f.T3->isActive() &&
-               f.L_prim_n->text().isEmpty();
+        return !f.state.MeterConnected && f.connection->B2->text() == "Подключить" &&
+               f.connection->T3->isActive() && f.L_prim_n->text().isEmpty();
     }
 
   private slots:
@@ -115,7 +115,7 @@ class FaultRunsTest : public QObject {
         sim_.Send("unplug");
         QTRY_VERIFY_WITH_TIMEOUT(!form_->connection->Serial().IsOpen(), 3000);
         QVERIFY(Disconnected());
-        QVERIFY(form_->Memo1->toPlainText().contains("Адаптер потерян"));
+        QVERIFY(form_->connection->Memo1->toPlainText().contains("Адаптер потерян"));
         const double cpu = CpuShareOver(kIdleSampleMs);
         QVERIFY2(cpu < kIdleCpuShare, qPrintable(QString("CPU share %1").arg(cpu)));
         sim_.Send("plug");
@@ -135,10 +135,11 @@ class FaultRunsTest : public QObject {
     // ready, and a later attempt connects once the meter can be reached.
     void lateConnectFailure() {
         QVERIFY(Start({}, "late-connf 1500"));
-        QTRY_VERIFY_WITH_TIMEOUT(form_->Memo1->toPlainText().contains("Подключаемся..."), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            form_->connection->Memo1->toPlainText().contains("Подключаемся..."), 3000);
         QTest::qWait(1800);  // "OK+CONNF" has come
         QVERIFY(!form_->state.MeterConnected);
-        QCOMPARE(form_->B2->text(), QString("Подключить"));
+        QCOMPARE(form_->connection->B2->text(), QString("Подключить"));
         const double cpu = CpuShareOver(kIdleSampleMs);
         QVERIFY2(cpu < kIdleCpuShare, qPrintable(QString("CPU share %1").arg(cpu)));
         sim_.Send("late-connf off");

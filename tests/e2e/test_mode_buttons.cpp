@@ -9,6 +9,7 @@
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "connection/serial_link.h"
+#include "control/front_panel.h"
 #include "support/demo_session.h"
 
 // The window's buttons and pickers against the simulated meter: a request goes
@@ -29,24 +30,24 @@ class ModeButtonsTest : public QObject {
 
     void rdButtonSwitchesTheMeterAndTheScreen() {
         TForm1& f = *form_;
-        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QTest::mouseClick(f.frontPanel->Button1, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.Panel_RD->isVisible(), 5000);
         QCOMPARE(meter_->Meter().Mode(), protocol::TDisplayMode::Rd);
         QVERIFY(!f.Panel_RLCD->isVisible() && !f.Panel_U->isVisible());
         QCOMPARE(f.RD_prim_R->text(), QString("R"));
         QVERIFY(f.RD_Prim->text().contains("Ом"));
         QVERIFY(f.Im_Diod->pixmap().toImage() == f.ImList1[2].toImage());
-        QVERIFY(!f.SP3->isEnabled());
+        QVERIFY(!f.frontPanel->SP3->isEnabled());
 
-        QTest::mouseClick(f.Button2, Qt::LeftButton);
+        QTest::mouseClick(f.frontPanel->Button2, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.Panel_RLCD->isVisible(), 5000);
         QVERIFY(!f.Panel_RD->isVisible());
-        QVERIFY(f.SP3->isEnabled());
+        QVERIFY(f.frontPanel->SP3->isEnabled());
     }
 
     void uButtonSwitchesTheMeterAndTheScreen() {
         TForm1& f = *form_;
-        QTest::mouseClick(f.Button3, Qt::LeftButton);
+        QTest::mouseClick(f.frontPanel->Button3, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.Panel_U->isVisible(), 5000);
         QCOMPARE(meter_->Meter().Mode(), protocol::TDisplayMode::U);
         QVERIFY(f.U_vrm->text().startsWith("Vскз="));

@@ -110,7 +110,7 @@ class PublishWindowTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(Messages("lab/w1/row").size(), qsizetype(rows), 10000);
         QTest::qWait(300);  // nothing more comes
         QCOMPARE(Messages("lab/w1/row").size(), qsizetype(rows));
-        QVERIFY(f.Memo1->toPlainText().contains(
+        QVERIFY(f.connection->Memo1->toPlainText().contains(
             QString::fromStdString(f.lexicons.Dmqtt.GetItem(i18n::mqtttext::Connected))));
 
         // The same frames through the tool's own pipeline: the readings carry
@@ -163,8 +163,8 @@ class PublishWindowTest : public QObject {
         const int before = std::max(f.log->LogPosition(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(f.log->LogPosition() >= before + 3, 20000);
         QTest::mouseClick(f.SP1, Qt::LeftButton);
-        QCOMPARE(f.Memo1->toPlainText().count(refused), 1);
-        QVERIFY(!f.Memo1->toPlainText().contains("wrong"));
+        QCOMPARE(f.connection->Memo1->toPlainText().count(refused), 1);
+        QVERIFY(!f.connection->Memo1->toPlainText().contains("wrong"));
         const auto counts = f.publishing->Publisher()->Counts();
         QVERIFY(counts.problem == mqtt::TProblem::LoginRefused);
         QCOMPARE(counts.acknowledged, 0L);

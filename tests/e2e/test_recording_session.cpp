@@ -29,8 +29,8 @@ class RecordingSessionTest : public QObject {
         TForm1& f = *session_->form;
         QTRY_VERIFY_WITH_TIMEOUT(!f.connection->Serial().ProbeRunning(), 3000);
         f.connection->T3Timer();
-        QTRY_VERIFY_WITH_TIMEOUT(f.B2->isEnabled(), 3000);
-        QTest::mouseClick(f.B2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.connection->B2->isEnabled(), 3000);
+        QTest::mouseClick(f.connection->B2, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(f.SP1->isEnabled(), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().contains("Ом"), 5000);

@@ -234,7 +234,7 @@ class WindowOnBluezTest : public QObject {
         if (!gStandIn->Running()) QSKIP(qPrintable(gStandIn->SkipReason()));
         gStandIn->Reset();
         fixture_ = std::make_unique<FormFixture>(nullptr, std::make_unique<QtBleCentral>());
-        fixture_->form->T3->stop();
+        fixture_->form->connection->T3->stop();
     }
     void cleanup() { fixture_.reset(); }
 
@@ -242,12 +242,12 @@ class WindowOnBluezTest : public QObject {
         TForm1& f = *fixture_->form;
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QTest::mouseClick(f.B2, Qt::LeftButton);
+        QTest::mouseClick(f.connection->B2, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, kStepMs);
         QCOMPARE(LogFrom(f, "Services scan off"),
                  (QStringList{"Services scan off", "Services tuning", "Characteristic tuning",
                               "Подключено"}));
-        QCOMPARE(f.B2->text(), QString("Отключить"));
+        QCOMPARE(f.connection->B2->text(), QString("Отключить"));
         QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().endsWith("Ом"), kStepMs);
         // The meter is woken a second after connecting, without a response.
         QTRY_VERIFY_WITH_TIMEOUT(!gStandIn->Writes().isEmpty(), kStepMs);
@@ -264,12 +264,12 @@ class WindowOnBluezTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(f.L_freq_RLC->text() != freqBefore, kStepMs);
 
         // Out of reach: the link ends as the link defines, the watch runs again.
-        QTest::mouseClick(f.CheckBox_connect_auto, Qt::LeftButton);
+        QTest::mouseClick(f.connection->CheckBox_connect_auto, Qt::LeftButton);
         gStandIn->Vanish();
         QTRY_VERIFY_WITH_TIMEOUT(!f.state.MeterConnected, kStepMs);
         QCOMPARE(LogLines(f).last(), QString("Отключено"));
-        QCOMPARE(f.B2->text(), QString("Подключить"));
-        QVERIFY(f.T3->isActive());
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+        QVERIFY(f.connection->T3->isActive());
 
         // Back in reach: the watch finds it again and readings resume.
         gStandIn->ComeBack();
@@ -350,8 +350,8 @@ class WindowOnBluezTest : public QObject {
         QTest::qWait(300);
         QCOMPARE(LogFrom(f, "Services scan off"), log);
         QVERIFY(!f.state.MeterConnected && !f.state.BleLinkUp);
-        QCOMPARE(f.B2->text(), QString("Подключить"));
-        QVERIFY(f.T2->isActive());  // gives the button back
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+        QVERIFY(f.connection->T2->isActive());  // gives the button back
     }
 
   private:

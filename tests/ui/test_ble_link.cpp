@@ -48,7 +48,7 @@ class BleLinkTest : public QObject {
         radio_ = radio.get();
         fixture_ = std::make_unique<FormFixture>(nullptr, std::move(radio));
         f_ = fixture_->form.get();
-        f_->T3->stop();  // the tests tick the watch themselves
+        f_->connection->T3->stop();  // the tests tick the watch themselves
     }
     void cleanup() {
         fixture_.reset();
@@ -92,8 +92,8 @@ class BleLinkTest : public QObject {
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(!f.state.Scanning, kLinkTimeoutMs);
             // The request is over: the button comes back.
-            QCOMPARE(f.B2->text(), QString("Подключить"));
-            QVERIFY(f.T2->isActive());
+            QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+            QVERIFY(f.connection->T2->isActive());
             QVERIFY(!f.state.MeterConnected);
         }
         const QStringList written = LogFrom(f, log.first());
@@ -103,14 +103,14 @@ class BleLinkTest : public QObject {
 
     void aFoundMeterStopsTheWatchUntilTheServiceDiscovery() {
         TForm1& f = *f_;
-        f.T3->start();
+        f.connection->T3->start();
         f.connection->B2Click();
-        QTRY_VERIFY_WITH_TIMEOUT(f.T14->isActive(), kLinkTimeoutMs);
-        QVERIFY(!f.T3->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(f.connection->T14->isActive(), kLinkTimeoutMs);
+        QVERIFY(!f.connection->T3->isActive());
         QVERIFY(!f.state.Scanning);
         QCOMPARE(radio_->ServiceRequests(), 0);
         f.connection->BleHandlers().T14Timer();
-        QVERIFY(!f.T14->isActive());
+        QVERIFY(!f.connection->T14->isActive());
         QCOMPARE(radio_->ServiceRequests(), 1);
         QCOMPARE(LogLines(f).last(), QString("Services scan off"));
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, kLinkTimeoutMs);
@@ -125,15 +125,15 @@ class BleLinkTest : public QObject {
     void autoConnectSearchesAgainOnTheNextWatchTick() {
         TForm1& f = *f_;
         radio_->SetDevices({Other("Phone", 30)});
-        QTest::mouseClick(f.CheckBox_connect_auto, Qt::LeftButton);
+        QTest::mouseClick(f.connection->CheckBox_connect_auto, Qt::LeftButton);
         f.connection->T3Timer();
         QCOMPARE(radio_->DiscoveriesStarted(), 1);
         f.connection->T3Timer();  // a search is running: no second one
         QCOMPARE(radio_->DiscoveriesStarted(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!f.state.Scanning, kLinkTimeoutMs);
         QCOMPARE(LogLines(f).last(), QString("BLEEndDiscoverDevices"));
-        QCOMPARE(f.B2->text(), QString("Подключить"));
-        QVERIFY(!f.B2->isEnabled());
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+        QVERIFY(!f.connection->B2->isEnabled());
         f.connection->T3Timer();
         QCOMPARE(radio_->DiscoveriesStarted(), 2);
     }
@@ -163,8 +163,8 @@ class BleLinkTest : public QObject {
         QVERIFY(!f.state.MeterConnected && !f.state.BleLinkUp);
         QCOMPARE(radio_->Subscriptions(), 0);
         // Not stuck: the button and the watch work again, the radio rests until then.
-        QCOMPARE(f.B2->text(), QString("Подключить"));
-        QVERIFY(f.T2->isActive() && f.T3->isActive());
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+        QVERIFY(f.connection->T2->isActive() && f.connection->T3->isActive());
         QVERIFY(!radio_->Enabled());
     }
 
@@ -229,17 +229,17 @@ class BleLinkTest : public QObject {
         f.connection->B2Click();
         QCOMPARE(LogLines(f).mid(LogLines(f).size() - 2), (QStringList{kScanFailed, reason}));
         QVERIFY(!f.state.UseDirectBle && !f.state.Scanning);
-        QCOMPARE(f.B2->text(), QString("Подключить"));
-        QVERIFY(f.B2->isEnabled());
-        QVERIFY(f.T3->isActive());  // still watching for an adapter
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+        QVERIFY(f.connection->B2->isEnabled());
+        QVERIFY(f.connection->T3->isActive());  // still watching for an adapter
 
         // The watch does not retry on its own...
-        QTest::mouseClick(f.CheckBox_connect_auto, Qt::LeftButton);
+        QTest::mouseClick(f.connection->CheckBox_connect_auto, Qt::LeftButton);
         const int lines = LogLines(f).size();
         f.connection->T3Timer();
         QCOMPARE(LogLines(f).size(), lines);
         // ...but asking again tries the radio again, and it may work now.
-        QTest::mouseClick(f.CheckBox_connect_auto, Qt::LeftButton);
+        QTest::mouseClick(f.connection->CheckBox_connect_auto, Qt::LeftButton);
         radio_->FailDiscoveryStart(std::nullopt);
         f.connection->B2Click();
         QVERIFY(f.state.UseDirectBle && f.state.Scanning);
@@ -251,14 +251,14 @@ class BleLinkTest : public QObject {
     // adapter is there, the button is the only way left.
     void failedDiscoveryUnderAutoConnectGivesTheButtonBack() {
         TForm1& f = *f_;
-        QTest::mouseClick(f.CheckBox_connect_auto, Qt::LeftButton);
-        QVERIFY(!f.B2->isEnabled());
+        QTest::mouseClick(f.connection->CheckBox_connect_auto, Qt::LeftButton);
+        QVERIFY(!f.connection->B2->isEnabled());
         radio_->FailDiscoveryStart(TBleFailure::RadioOff);
         f.connection->T3Timer();
         QVERIFY(LogLines(f).contains(kScanFailed));
-        QVERIFY(f.B2->isEnabled());
-        QCOMPARE(f.B2->text(), QString("Подключить"));
-        QVERIFY(f.T3->isActive());
+        QVERIFY(f.connection->B2->isEnabled());
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+        QVERIFY(f.connection->T3->isActive());
     }
 
     void breakingOffAfterTheStartIsAFailureToo() {
@@ -269,8 +269,8 @@ class BleLinkTest : public QObject {
         f.connection->BleHandlers().BLEDiscoveryFailed(TBleFailure::Other);
         QVERIFY(LogLines(f).contains(kScanFailed));
         QVERIFY(!f.state.Scanning && !f.state.UseDirectBle);
-        QCOMPARE(f.B2->text(), QString("Подключить"));
-        QVERIFY(f.B2->isEnabled());
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+        QVERIFY(f.connection->B2->isEnabled());
     }
 
     void switchedOffTheRadioDeliversNothing() {
@@ -279,7 +279,7 @@ class BleLinkTest : public QObject {
         radio_->SetEnabled(false);
         QTest::qWait(600);
         QVERIFY(!LogLines(f).contains("DEV1"));
-        QVERIFY(!f.T14->isActive());
+        QVERIFY(!f.connection->T14->isActive());
     }
 
   private:

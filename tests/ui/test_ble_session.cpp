@@ -35,11 +35,11 @@ class BleSessionTest : public QObject {
         TForm1& f = *fixture.form;
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QTest::mouseClick(f.CheckBox_connect_auto, Qt::LeftButton);
+        QTest::mouseClick(f.connection->CheckBox_connect_auto, Qt::LeftButton);
 
         f.connection->T3Timer();
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, kLinkTimeoutMs);
-        QCOMPARE(f.B2->text(), QString("Отключить"));
+        QCOMPARE(f.connection->B2->text(), QString("Отключить"));
         // A second after connecting the meter is woken (brightness bit set: SP4 is up).
         QTRY_VERIFY_WITH_TIMEOUT(!radio.Writes().isEmpty(), kLinkTimeoutMs);
         QCOMPARE(radio.Writes().first(), QByteArray::fromHex("C0010101 0A01 0000"));
@@ -57,16 +57,16 @@ class BleSessionTest : public QObject {
 
         radio.GoOutOfRange();
         QTRY_VERIFY_WITH_TIMEOUT(!f.state.MeterConnected, kLinkTimeoutMs);
-        QCOMPARE(f.B2->text(), QString("Подключить"));
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
         QVERIFY(LogLines(f).contains("Отключено"));
-        QVERIFY(f.T3->isActive());
+        QVERIFY(f.connection->T3->isActive());
         QVERIFY(f.L_prim_n->text().isEmpty());
 
         // Back in reach: the watch's own ticks find it again and readings resume.
         radio.ComeBack();
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, 4 * kLinkTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().endsWith("Ом"), kLinkTimeoutMs);
-        QVERIFY(!f.B2->isEnabled());  // auto-connect keeps it
+        QVERIFY(!f.connection->B2->isEnabled());  // auto-connect keeps it
     }
 
     void powerOffFromTheWindowEndsTheLink() {
@@ -74,7 +74,7 @@ class BleSessionTest : public QObject {
         DemoRadio& radio = *owned;
         FormFixture fixture(nullptr, std::move(owned));
         TForm1& f = *fixture.form;
-        f.T3->stop();
+        f.connection->T3->stop();
         f.connection->B2Click();
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, kLinkTimeoutMs);
         f.connection->Commands().SendFunctionCommand(protocol::FnPowerOff);
@@ -88,7 +88,7 @@ class BleSessionTest : public QObject {
         DemoRadio& radio = *owned;
         FormFixture fixture(nullptr, std::move(owned));
         TForm1& f = *fixture.form;
-        f.T3->stop();
+        f.connection->T3->stop();
         f.connection->B2Click();
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, kLinkTimeoutMs);
         f.connection->T2Timer();
@@ -132,7 +132,7 @@ class AdapterOverRadioTest : public QObject {
         DemoRadio& radio = *owned;
         FormFixture fixture(std::move(ownedLocator), std::move(owned));
         TForm1& f = *fixture.form;
-        f.T3->stop();
+        f.connection->T3->stop();
         f.connection->B2Click();
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, kLinkTimeoutMs);
         locator.SetPath(port.Path());
@@ -167,21 +167,21 @@ class RealCentralTest : public QObject {
         ports.settingsFolder = dir.path();
         TForm1 f(std::move(ports));
         f.show();
-        QVERIFY(f.CheckBox_connect_auto->isChecked());
-        QVERIFY(!f.B2->isEnabled());
+        QVERIFY(f.connection->CheckBox_connect_auto->isChecked());
+        QVERIFY(!f.connection->B2->isEnabled());
         // The watch's first tick comes 2.5 s after start.
         QTRY_VERIFY_WITH_TIMEOUT(LogLines(f).contains(kScanFailed), kLinkTimeoutMs);
         QCOMPARE(LogLines(f).last(),
                  QString("Bluetooth LE: нет радиомодуля или не запущена служба Bluetooth"));
         QVERIFY(!f.state.UseDirectBle && !f.state.Scanning);
-        QVERIFY(f.B2->isEnabled());
-        QCOMPARE(f.B2->text(), QString("Подключить"));
+        QVERIFY(f.connection->B2->isEnabled());
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
 
         // A click tries once more and gives the button straight back.
-        QTest::mouseClick(f.B2, Qt::LeftButton);
+        QTest::mouseClick(f.connection->B2, Qt::LeftButton);
         QCOMPARE(LogLines(f).count(kScanFailed), 2);
-        QCOMPARE(f.B2->text(), QString("Подключить"));
-        QVERIFY(f.B2->isEnabled());
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+        QVERIFY(f.connection->B2->isEnabled());
         f.close();
     }
 };

@@ -15,6 +15,7 @@
 #include "app/main.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
+#include "control/front_panel.h"
 #include "support/form_fixture.h"
 #include "support/process_cpu.h"
 #include "support/pty_port.h"
@@ -40,7 +41,7 @@ class RecordingBle final : public NullBleCentral {
 };
 
 QString LastLogLine(const TForm1& f) {
-    const QStringList lines = f.Memo1->toPlainText().split('\n');
+    const QStringList lines = f.connection->Memo1->toPlainText().split('\n');
     return lines.isEmpty() ? QString() : lines.last();
 }
 
@@ -142,18 +143,18 @@ class ConnectionTest : public QObject {
         TForm1& f = *f_;
         f.connection->B2Click();
         QCOMPARE(port_->Read(8), QByteArray("AT+CONNL"));
-        QCOMPARE(f.B2->text(), QString(" "));
-        QVERIFY(!f.B2->isEnabled());
+        QCOMPARE(f.connection->B2->text(), QString(" "));
+        QVERIFY(!f.connection->B2->isEnabled());
         QVERIFY(!f.state.UseDirectBle);
 
         f.connection->Serial().HandleSerialInput("OK+CONNL");
         QCOMPARE(LastLogLine(f), QString("Подключаемся..."));
         f.connection->Serial().HandleSerialInput("OK+CONN\r\n");
         QVERIFY(f.state.MeterConnected);
-        QCOMPARE(f.B2->text(), QString("Отключить"));
+        QCOMPARE(f.connection->B2->text(), QString("Отключить"));
         QCOMPARE(LastLogLine(f), QString("Подключено"));
-        QVERIFY(!f.T3->isActive());
-        QVERIFY(f.T2->isActive() && f.T4->isActive());
+        QVERIFY(!f.connection->T3->isActive());
+        QVERIFY(f.connection->T2->isActive() && f.connection->T4->isActive());
         QVERIFY(f.SP1->isEnabled());
         QVERIFY(!f.SB4->isChecked());
         QVERIFY(!f.Button_Add->isEnabled() && !f.Button_DEL->isEnabled() && !f.BB1->isEnabled());
@@ -161,17 +162,18 @@ class ConnectionTest : public QObject {
         // One second later the meter is woken; SP4 is up, so the brightness bit is set.
         f.connection->T4Timer();
         QCOMPARE(port_->Read(6), Hex("C0010101 0A01"));
-        QVERIFY(!f.T4->isActive());
-        QVERIFY(f.T34->isActive() && f.T50->isActive() && f.Timer_TX->isActive());
+        QVERIFY(!f.connection->T4->isActive());
+        QVERIFY(f.connection->T34->isActive() && f.connection->T50->isActive() &&
+                f.connection->Timer_TX->isActive());
         QCOMPARE(f.state.DecodePaused, 1);
-        QVERIFY(f.SP5->isVisibleTo(&f) && !f.LangCombo1->isVisibleTo(&f));
+        QVERIFY(f.frontPanel->SP5->isVisibleTo(&f) && !f.LangCombo1->isVisibleTo(&f));
 
         f.connection->Commands().Timer_TXTimer();
         QCOMPARE(f.state.DecodePaused, 0);
-        QVERIFY(!f.Timer_TX->isActive());
+        QVERIFY(!f.connection->Timer_TX->isActive());
 
         f.connection->T50Timer();
-        QVERIFY(!f.Memo1->isVisibleTo(&f));
+        QVERIFY(!f.connection->Memo1->isVisibleTo(&f));
         QVERIFY(f.L_righ5->isVisibleTo(&f) && f.L_righ6->isVisibleTo(&f));
 
         // After a connection the log no longer opens the model chooser.
@@ -187,13 +189,14 @@ class ConnectionTest : public QObject {
         f.L_prim_n->setText("1,000 кОм");
         f.connection->Serial().HandleSerialInput("OK+LOST");
         QVERIFY(!f.state.MeterConnected);
-        QCOMPARE(f.B2->text(), QString("Подключить"));
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
         QCOMPARE(LastLogLine(f), QString("Отключено"));
-        QVERIFY(f.T3->isActive() && f.T2->isActive() && !f.T50->isActive());
+        QVERIFY(f.connection->T3->isActive() && f.connection->T2->isActive() &&
+                !f.connection->T50->isActive());
         QVERIFY(f.SB4->isChecked());
         QVERIFY(!f.SP1->isEnabled());
-        QVERIFY(f.Memo1->isVisibleTo(&f) && !f.L_righ5->isVisibleTo(&f));
-        QVERIFY(f.LangCombo1->isVisibleTo(&f) && !f.SP5->isVisibleTo(&f));
+        QVERIFY(f.connection->Memo1->isVisibleTo(&f) && !f.L_righ5->isVisibleTo(&f));
+        QVERIFY(f.LangCombo1->isVisibleTo(&f) && !f.frontPanel->SP5->isVisibleTo(&f));
         QVERIFY(f.L_prim_n->text().isEmpty());
         QVERIFY(f.Button_Add->isEnabled());
     }
@@ -226,7 +229,7 @@ class ConnectionTest : public QObject {
         f.connection->Serial().HandleSerialInput("OK+CONN");
         f.connection->B2Click();
         QCOMPARE(port_->Read(2), QByteArray("AT"));
-        QCOMPARE(f.B2->text(), QString(" "));
+        QCOMPARE(f.connection->B2->text(), QString(" "));
         QVERIFY(f.state.MeterConnected);  // until the adapter reports the loss
     }
 
@@ -247,13 +250,13 @@ class ConnectionTest : public QObject {
         f.connection->Serial().HandleSerialInput(reply);
         QVERIFY(!f.state.MeterConnected);
         QVERIFY(!f.SP1->isEnabled());
-        QVERIFY(f.T2->isActive());
+        QVERIFY(f.connection->T2->isActive());
         QCOMPARE(LastLogLine(f), logLine);
         // The request is over: the caption comes back with the button.
-        QCOMPARE(f.B2->text(), QString("Подключить"));
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
         f.connection->T2Timer();
-        QVERIFY(f.B2->isEnabled());
-        QVERIFY(!f.T2->isActive());
+        QVERIFY(f.connection->B2->isEnabled());
+        QVERIFY(!f.connection->T2->isActive());
     }
 
     // However a connect request ends without a link, the log says so, the
@@ -275,26 +278,28 @@ class ConnectionTest : public QObject {
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         ConnectAnswers adapter(*port_, replies);
-        auto said = [&f, &logLine] { return f.Memo1->toPlainText().split('\n').count(logLine); };
-        QTRY_VERIFY(f.B2->isEnabled());
+        auto said = [&f, &logLine] {
+            return f.connection->Memo1->toPlainText().split('\n').count(logLine);
+        };
+        QTRY_VERIFY(f.connection->B2->isEnabled());
         for (int attempt = 1; attempt <= 2; ++attempt) {
-            QTest::mouseClick(f.B2, Qt::LeftButton);
+            QTest::mouseClick(f.connection->B2, Qt::LeftButton);
             QTRY_COMPARE_WITH_TIMEOUT(adapter.Requests(), attempt, 2000);
             QTRY_COMPARE_WITH_TIMEOUT(said(), attempt, 6000);
-            QCOMPARE(f.B2->text(), QString("Подключить"));
+            QCOMPARE(f.connection->B2->text(), QString("Подключить"));
             QVERIFY(!f.state.MeterConnected);
-            QTRY_VERIFY_WITH_TIMEOUT(f.B2->isEnabled(), 4000);
+            QTRY_VERIFY_WITH_TIMEOUT(f.connection->B2->isEnabled(), 4000);
         }
-        QTest::mouseClick(f.CheckBox_connect_auto, Qt::LeftButton);
+        QTest::mouseClick(f.connection->CheckBox_connect_auto, Qt::LeftButton);
         f.connection->T3Timer();
         QTRY_VERIFY_WITH_TIMEOUT(adapter.Requests() >= 3, 2000);
     }
 
     void autoConnectTriesOnEveryWatchTick() {
         TForm1& f = *f_;
-        QTest::mouseClick(f.CheckBox_connect_auto, Qt::LeftButton);
-        QVERIFY(f.CheckBox_connect_auto->isChecked());
-        QVERIFY(!f.B2->isEnabled());
+        QTest::mouseClick(f.connection->CheckBox_connect_auto, Qt::LeftButton);
+        QVERIFY(f.connection->CheckBox_connect_auto->isChecked());
+        QVERIFY(!f.connection->B2->isEnabled());
         QFile dat(fixture_->settingsDir.path() + "/1.dat");
         QVERIFY(dat.open(QIODevice::ReadOnly));
         QCOMPARE(dat.readAll().mid(204, 1), QByteArray(1, '\x01'));
@@ -303,14 +308,14 @@ class ConnectionTest : public QObject {
         for (int tick = 0; tick < 2; ++tick) {
             f.connection->T3Timer();
             QCOMPARE(port_->Read(8), QByteArray("AT+CONNL"));
-            QCOMPARE(f.B2->text(), QString("Подключить"));
-            QVERIFY(!f.B2->isEnabled());
+            QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+            QVERIFY(!f.connection->B2->isEnabled());
         }
         f.connection->T2Timer();
-        QVERIFY(!f.B2->isEnabled());  // auto-connect keeps the button off
+        QVERIFY(!f.connection->B2->isEnabled());  // auto-connect keeps the button off
 
-        QTest::mouseClick(f.CheckBox_connect_auto, Qt::LeftButton);
-        QVERIFY(f.B2->isEnabled());
+        QTest::mouseClick(f.connection->CheckBox_connect_auto, Qt::LeftButton);
+        QVERIFY(f.connection->B2->isEnabled());
     }
 
     void closingTheWindowDropsTheRadioLink() {
@@ -321,11 +326,11 @@ class ConnectionTest : public QObject {
 
     void choosingALanguageStoresItAndDropsTheLink() {
         TForm1& f = *f_;
-        f.T3->stop();
+        f.connection->T3->stop();
         f.LangCombo1->setCurrentIndex(1);
         emit f.LangCombo1->activated(1);
         QCOMPARE(port_->Read(2), QByteArray("AT"));
-        QVERIFY(f.T3->isActive());
+        QVERIFY(f.connection->T3->isActive());
         QFile dat(fixture_->settingsDir.path() + "/1.dat");
         QVERIFY(dat.open(QIODevice::ReadOnly));
         QCOMPARE(dat.readAll().mid(200, 4), Hex("01000000"));
@@ -335,10 +340,10 @@ class ConnectionTest : public QObject {
         FormFixture bare;  // no adapter locator, no Bluetooth LE
         TForm1& f = *bare.form;
         f.connection->B2Click();
-        QCOMPARE(f.B2->text(), QString("Подключить"));
-        QVERIFY(f.T2->isActive());
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+        QVERIFY(f.connection->T2->isActive());
         f.connection->T2Timer();
-        QVERIFY(f.B2->isEnabled());
+        QVERIFY(f.connection->B2->isEnabled());
     }
 
     // A direct link dropped with B2 switches the radio off, whether or not the
@@ -361,8 +366,8 @@ class ConnectionTest : public QObject {
         f.connection->B2Click();
         QVERIFY(!radioOn);
         QVERIFY(!f.state.BleLinkUp && !f.state.Scanning && !f.state.MeterConnected);
-        QCOMPARE(f.B2->text(), QString("Подключить"));
-        QVERIFY(f.T3->isActive());
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+        QVERIFY(f.connection->T3->isActive());
     }
 
     // The adapter pulled out while connected: the port is closed at once (its
@@ -374,23 +379,24 @@ class ConnectionTest : public QObject {
         serial.HandleSerialInput("OK+CONN");
         f.connection->T4Timer();
         f.connection->T50Timer();
-        QVERIFY(f.state.MeterConnected && !f.T3->isActive());
+        QVERIFY(f.state.MeterConnected && !f.connection->T3->isActive());
         const QString path = port_->Path();
 
         port_.reset();  // the device goes away under the open port
         QTRY_VERIFY_WITH_TIMEOUT(!serial.IsOpen(), 2000);
         QVERIFY(!f.state.MeterConnected && !f.state.AdapterPortOpen);
-        QCOMPARE(f.B2->text(), QString("Подключить"));
-        QVERIFY(f.T3->isActive());
-        QVERIFY(!f.T34->isActive());
-        QVERIFY(f.Memo1->isVisibleTo(&f) && f.LangCombo1->isVisibleTo(&f));
-        QVERIFY(f.Memo1->toPlainText().contains("Адаптер потерян, порт закрыт: " + path));
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
+        QVERIFY(f.connection->T3->isActive());
+        QVERIFY(!f.connection->T34->isActive());
+        QVERIFY(f.connection->Memo1->isVisibleTo(&f) && f.LangCombo1->isVisibleTo(&f));
+        QVERIFY(
+            f.connection->Memo1->toPlainText().contains("Адаптер потерян, порт закрыт: " + path));
         QVERIFY2(CpuShareOver(1000) < 0.2, "the event loop spins after the port vanished");
 
         // The adapter comes back under another path; auto-connect takes it again.
         port_ = std::make_unique<PtyPort>();
         locator_->SetPath(port_->Path());
-        f.CheckBox_connect_auto->setChecked(true);
+        f.connection->CheckBox_connect_auto->setChecked(true);
         f.connection->T3Timer();
         QVERIFY(serial.IsOpen());
         QCOMPARE(port_->Read(8), QByteArray("AT+CONNL"));
@@ -422,7 +428,7 @@ class ConnectionTest : public QObject {
         TForm1& f = *bare.form;
         for (int tick = 0; tick < 3; ++tick) f.connection->T3Timer();
         QVERIFY(!f.connection->Serial().IsOpen());
-        QCOMPARE(f.Memo1->toPlainText().count(line), 1);
+        QCOMPARE(f.connection->Memo1->toPlainText().count(line), 1);
     }
 
     void reasonIsLoggedAgainAfterTheCauseChanged() {
@@ -441,7 +447,7 @@ class ConnectionTest : public QObject {
         f.connection->Serial().Close();
         locator->SetPath(path);
         f.connection->T3Timer();
-        QCOMPARE(f.Memo1->toPlainText().count("Порт не найден: " + path), 2);
+        QCOMPARE(f.connection->Memo1->toPlainText().count("Порт не найден: " + path), 2);
     }
 
     // Linux keeps serial ports for the dialout group: say how to get in.

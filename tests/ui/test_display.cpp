@@ -73,7 +73,7 @@ class DisplayTest : public QObject {
         QVERIFY(f.L_prim_n->text().contains("Ом"));
         QCOMPARE(f.L_Prim_RLC->text(), QString("R"));
         QVERIFY(f.T33->isActive());
-        QVERIFY(!f.T34->isActive());
+        QVERIFY(!f.connection->T34->isActive());
 
         f.view.T33Timer();  // three seconds without a frame
         QVERIFY(f.L_prim_n->text().isEmpty());
@@ -107,7 +107,7 @@ class DisplayTest : public QObject {
         Feed(f, RlcdFrame(model));
         QRadioButton* buttons[] = {f.RB1, f.RB2, f.RB3, f.RB4};
         QVERIFY(buttons[model]->isChecked());
-        QCOMPARE(f.Button3->isVisibleTo(&f), uOffered);
+        QCOMPARE(f.frontPanel->Button3->isVisibleTo(&f), uOffered);
         QCOMPARE(f.L_Source_RLC->isVisibleTo(&f), model == 1);
         QFile dat(fixture_->settingsDir.path() + "/1.dat");
         QVERIFY(dat.open(QIODevice::ReadOnly));
@@ -152,10 +152,10 @@ class DisplayTest : public QObject {
         Feed(f, SleepFrame(0, 120));
         QVERIFY(f.JP5->isVisibleTo(&f));
         QCOMPARE(f.JP5->text(), QString("Сон 120сек"));
-        QVERIFY(f.T34->isActive());
+        QVERIFY(f.connection->T34->isActive());
         Feed(f, RlcdFrame(0));
         QVERIFY(!f.JP5->isVisibleTo(&f));
-        QVERIFY(!f.T34->isActive());
+        QVERIFY(!f.connection->T34->isActive());
     }
 
     void profileEditingFreezesTheScreen() {

@@ -189,7 +189,7 @@ class ExportTest : public QObject {
         opens_ = opens;
         f.connection->EnterConnectedState();
         f.connection->T50Timer();
-        QVERIFY(!f.Memo1->isVisible());
+        QVERIFY(!f.connection->Memo1->isVisible());
         FeedRlcd(f, {.hold = true});
         QVERIFY(!f.LNote->isVisible());
         const QRect readings = OnForm(f.Panel_RLCD);
@@ -198,7 +198,8 @@ class ExportTest : public QObject {
         QVERIFY(f.LNote->isVisible());
         QVERIFY(f.LNote->text().contains(opened_[0]));
         QCOMPARE(f.LNote->text().startsWith("Нет программы"), !opens);
-        QVERIFY(f.Memo1->toPlainText().contains("Таблица записана в файл: " + opened_[0]));
+        QVERIFY(
+            f.connection->Memo1->toPlainText().contains("Таблица записана в файл: " + opened_[0]));
         // The note line takes room from the grid, never the readings.
         QVERIFY(OnForm(f.LNote).top() >= OnForm(f.SG).bottom());
         QCOMPARE(OnForm(f.Panel_RLCD), readings);
@@ -217,7 +218,7 @@ class ExportTest : public QObject {
         FeedRlcd(f, {.hold = true});
         QVERIFY(f.LNote->isVisible());
         QVERIFY(!f.LNote->text().isEmpty());
-        QVERIFY(f.Memo1->toPlainText().endsWith(f.LNote->text()));
+        QVERIFY(f.connection->Memo1->toPlainText().endsWith(f.LNote->text()));
     }
 
     // A log emptied by the clear button comes back from its journal, is

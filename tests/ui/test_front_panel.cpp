@@ -63,7 +63,7 @@ class FrontPanelTest : public QObject {
     void init() {
         w_ = std::make_unique<ShownForm>();
         QVERIFY(w_->Start());
-        w_->form->SP5->show();  // as after the first tick once connected
+        w_->form->frontPanel->SP5->show();  // as after the first tick once connected
     }
     void cleanup() { w_.reset(); }
 
@@ -92,7 +92,7 @@ class FrontPanelTest : public QObject {
         QFETCH(QByteArray, command);
         TForm1& f = *w_->form;
         if (connected) w_->Connect();
-        f.SP4->setChecked(sp4Down);
+        f.frontPanel->SP4->setChecked(sp4Down);
         QTest::mouseClick(ButtonNamed(f, button), Qt::LeftButton);
         QCOMPARE(w_->port.Read(6), command);
         // The mode buttons do not switch the screen themselves.
@@ -116,7 +116,7 @@ class FrontPanelTest : public QObject {
         ChooseModel(f, model);
         f.frontPanel->Button3Click();
         QCOMPARE(w_->port.Read(6), sent ? QByteArray::fromHex("C3010101 0A01") : QByteArray());
-        QCOMPARE(f.Timer_TX->isActive(), sent);
+        QCOMPARE(f.connection->Timer_TX->isActive(), sent);
     }
 
     // Default record: FreqAuto, Sound, Rate 2, LevelIndex 1, SourceAuto 0.
@@ -135,7 +135,7 @@ class FrontPanelTest : public QObject {
         QTest::mouseClick(ButtonNamed(f, button), Qt::LeftButton);
         QCOMPARE(w_->port.Read(6), command);
         QCOMPARE(f.state.DecodePaused, 1);
-        QVERIFY(f.Timer_TX->isActive());
+        QVERIFY(f.connection->Timer_TX->isActive());
     }
 
     void holdTakesRecordingAwayUntilReleased_data() {
@@ -148,11 +148,11 @@ class FrontPanelTest : public QObject {
         TForm1& f = *w_->form;
         w_->Connect();
         f.SP1->setEnabled(true);
-        QTest::mouseClick(f.SP3, Qt::LeftButton);
+        QTest::mouseClick(f.frontPanel->SP3, Qt::LeftButton);
         QCOMPARE(f.screen.Settings().Hold(), 1);
         QVERIFY(!f.SP1->isEnabled());
         f.SB4->setChecked(profileEditing);
-        QTest::mouseClick(f.SP3, Qt::LeftButton);
+        QTest::mouseClick(f.frontPanel->SP3, Qt::LeftButton);
         QCOMPARE(f.screen.Settings().Hold(), 0);
         QCOMPARE(f.SP1->isEnabled(), !profileEditing);
     }
@@ -165,24 +165,24 @@ class FrontPanelTest : public QObject {
         QTest::mouseClick(f.L_SER_PER, Qt::LeftButton);
         QVERIFY(ClickItem(f.ListBox_ser_per, 1));
         w_->port.Read(12);
-        f.SP4->setChecked(true);
-        QTest::mouseClick(f.SBe1, Qt::LeftButton);
+        f.frontPanel->SP4->setChecked(true);
+        QTest::mouseClick(f.frontPanel->SBe1, Qt::LeftButton);
         QCOMPARE(w_->port.Read(6), QByteArray::fromHex("01248021 0A01"));
         QCOMPARE(f.L_freq_RLC->text(), QString("A10кГц"));
         QCOMPARE(f.L_SER_PER->text(), QString("A"));
-        QVERIFY(f.SP2->isChecked());
+        QVERIFY(f.frontPanel->SP2->isChecked());
         QCOMPARE(f.state.DecodePaused, 1);
     }
 
     void settingsButtonsWhileNotConnectedKeepTheChange() {
         TForm1& f = *w_->form;
-        QTest::mouseClick(f.SP2, Qt::LeftButton);
-        QTest::mouseClick(f.SP3, Qt::LeftButton);
+        QTest::mouseClick(f.frontPanel->SP2, Qt::LeftButton);
+        QTest::mouseClick(f.frontPanel->SP3, Qt::LeftButton);
         QCOMPARE(f.screen.Settings().Sound(), 0);
         QCOMPARE(f.screen.Settings().Hold(), 1);
         QVERIFY(w_->port.Read(1).isEmpty());
         QCOMPARE(f.state.DecodePaused, 1);
-        QVERIFY(!f.Timer_TX->isActive());
+        QVERIFY(!f.connection->Timer_TX->isActive());
     }
 
     void wakeAfterConnectingThenEveryTick() {
@@ -190,13 +190,13 @@ class FrontPanelTest : public QObject {
         w_->Connect();
         f.connection->T4Timer();
         QCOMPARE(w_->port.Read(6), QByteArray::fromHex("C0010101 0A01"));
-        QVERIFY(f.T34->isActive());
+        QVERIFY(f.connection->T34->isActive());
         f.connection->T34Timer();
         f.connection->T34Timer();
         QCOMPARE(w_->port.Read(12), QByteArray::fromHex("C0010101 0A01 C0010101 0A01"));
-        QVERIFY(f.T34->isActive());  // only an accepted frame stops it
+        QVERIFY(f.connection->T34->isActive());  // only an accepted frame stops it
         Feed(f, ModeFrame(1));
-        QVERIFY(!f.T34->isActive());
+        QVERIFY(!f.connection->T34->isActive());
     }
 
     // The screens follow the meter's frames: RD shows its picture, U its
@@ -222,7 +222,7 @@ class FrontPanelTest : public QObject {
         Feed(f, ModeFrame(static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(flags)));
         for (QFrame* p : {f.Panel_RLCD, f.Panel_RD, f.Panel_U})
             QCOMPARE(p->isVisible(), p->objectName() == panel);
-        QVERIFY(!f.SP3->isEnabled());
+        QVERIFY(!f.frontPanel->SP3->isEnabled());
         if (picture >= 0) {
             QVERIFY(Shows(f.Im_Diod, f.ImList1[static_cast<std::size_t>(picture)]));
             QCOMPARE(f.RD_prim_R->text(), QString(picture == 2 ? "R" : "D"));
@@ -231,7 +231,7 @@ class FrontPanelTest : public QObject {
         }
         Feed(f, ModeFrame(1));
         QVERIFY(f.Panel_RLCD->isVisible() && !f.Panel_RD->isVisible() && !f.Panel_U->isVisible());
-        QVERIFY(f.SP3->isEnabled());
+        QVERIFY(f.frontPanel->SP3->isEnabled());
     }
 
   private:

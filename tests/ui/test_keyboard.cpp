@@ -18,6 +18,7 @@
 #include "app/main.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
+#include "control/front_panel.h"
 #include "control/picker_control.h"
 #include "control/recording_control.h"
 #include "support/pty_port.h"
@@ -107,7 +108,7 @@ class KeyboardTest : public QObject {
         w_ = std::make_unique<ActiveWindow>();
         QVERIFY(w_->Start());
         w_->Connect();
-        w_->form->T4->stop();  // no wake command pausing the decoder in between
+        w_->form->connection->T4->stop();  // no wake command pausing the decoder in between
         FeedRlcd(*w_->form, {});
     }
     void cleanup() { w_.reset(); }
@@ -154,13 +155,13 @@ class KeyboardTest : public QObject {
         else
             ClickAndClose(w);
         QVERIFY(w->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == w);
-        const bool autoConnect = f.CheckBox_connect_auto->isChecked();
+        const bool autoConnect = f.connection->CheckBox_connect_auto->isChecked();
         const QString typedBefore = f.CBox6->currentText();
 
         Press(f, Qt::Key_Space);
         QCOMPARE(FilledRows(f), records ? 1 : 0);
         QVERIFY2(!QApplication::activePopupWidget(), "a list dropped open");
-        QCOMPARE(f.CheckBox_connect_auto->isChecked(), autoConnect);
+        QCOMPARE(f.connection->CheckBox_connect_auto->isChecked(), autoConnect);
         if (control == "CBox6")
             QCOMPARE(f.CBox6->currentText().count(' '), typedBefore.count(' ') + 1);
     }
@@ -272,7 +273,8 @@ class KeyboardTest : public QObject {
         const struct {
             QPushButton* button;
             const char* key;
-        } shown[] = {{f.SP1, "F5"}, {f.B2, "F6"}, {f.Button4, "Ctrl+E"}, {f.B5, "Ctrl+L"}};
+        } shown[] = {
+            {f.SP1, "F5"}, {f.connection->B2, "F6"}, {f.Button4, "Ctrl+E"}, {f.B5, "Ctrl+L"}};
         for (const auto& s : shown) {
             QVERIFY2(s.button->toolTip().endsWith(QString(" (%1)").arg(s.key)),
                      qPrintable(s.button->toolTip()));
@@ -309,7 +311,7 @@ class KeyboardTest : public QObject {
         port().Drain();
         Press(f, Qt::Key_F6);
         QCOMPARE(port().Read(8), QByteArray("AT+CONNL"));
-        QCOMPARE(f.B2->text(), QString(" "));
+        QCOMPARE(f.connection->B2->text(), QString(" "));
         // A disabled button's key does nothing.
         QVERIFY(!f.SP1->isEnabled());
         Press(f, Qt::Key_F5);
@@ -394,7 +396,7 @@ class KeyboardTest : public QObject {
         QCOMPARE(FilledRows(f), 1);
         if (during == "SP3") {
             // The meter then reports what it was told.
-            QTest::mouseClick(f.SP3, Qt::LeftButton);
+            QTest::mouseClick(f.frontPanel->SP3, Qt::LeftButton);
             const bool held = f.screen.Settings().Hold() == 1;
             FeedRlcd(f, {.hold = held});
             QVERIFY2(!held, "hold could be switched on during a run");

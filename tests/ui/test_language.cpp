@@ -22,9 +22,10 @@
 #include "app/log_table_model.h"
 #include "app/main.h"
 #include "app/settings_controller.h"
+#include "connection/connection_manager.h"
 #include "control/language_control.h"
-#include "control/qt_translations.h"
 #include "control/profile_control.h"
+#include "control/qt_translations.h"
 #include "control/reference_editor.h"
 #include "i18n/lang_engine.h"
 #include "profiles/profile_file.h"
@@ -177,18 +178,18 @@ class LanguageTest : public QObject {
 
     void pickingTheCurrentEntryDoesNothing() {
         TForm1& f = *f_;
-        f.T3->stop();
+        f.connection->T3->stop();
         f.SG->Cells().SetCell(0, 0, QString("kept"));
         Pick(f, 0);
-        QVERIFY(!f.T3->isActive());  // no query: the link was not dropped
+        QVERIFY(!f.connection->T3->isActive());  // no query: the link was not dropped
         QCOMPARE(QFile(fixture_->settingsDir.path() + "/1.dat").size(), 0);  // nothing stored
         QCOMPARE(f.SG->Cells().Cell(0, 0), QString("kept"));  // no reload: the log is untouched
 
         Pick(f, 1);
-        f.T3->stop();
+        f.connection->T3->stop();
         f.SG->Cells().SetCell(0, 0, QString("kept"));
         Pick(f, 1);
-        QVERIFY(!f.T3->isActive());
+        QVERIFY(!f.connection->T3->isActive());
         QCOMPARE(f.SG->Cells().Cell(0, 0), QString("kept"));  // no reload: the log is untouched
     }
 
@@ -306,9 +307,10 @@ class LanguageTest : public QObject {
 
     void captionChangedByItsOwnCodeIsLeftToIt() {
         TForm1& f = *f_;
-        f.B2->setText(QString::fromStdString(f.lexicons.Dlang_connect.GetItem(1)));  // "Отключить"
+        f.connection->B2->setText(
+            QString::fromStdString(f.lexicons.Dlang_connect.GetItem(1)));  // "Отключить"
         Pick(f, 1);
-        QCOMPARE(f.B2->text(), QString("Отключить"));  // until its next update
+        QCOMPARE(f.connection->B2->text(), QString("Отключить"));  // until its next update
         QCOMPARE(f.SB1->text().toStdString(),
                  *ShippedEnglish().Property({i18n::kCaption, "SB1", "Form1", {}}));
     }
@@ -402,7 +404,7 @@ class LanguageTest : public QObject {
         Pick(f, 1);
         QCOMPARE(f.language->Engine().CurrentIndex(), 0);
         QCOMPARE(f.LangCombo1->currentIndex(), 0);
-        QVERIFY(f.Memo1->toPlainText().contains("cut.lng"));
+        QVERIFY(f.connection->Memo1->toPlainText().contains("cut.lng"));
         QCOMPARE(QString::fromStdString(f.lexicons.D1.GetItem(0)), QString("Профиль"));
     }
 
@@ -419,15 +421,15 @@ class LanguageTest : public QObject {
         QTemporaryDir settings;
         auto f = Start(settings.path(), dir.path());
         QCOMPARE(f->LangCombo1->itemText(2), QString("Cut"));
-        f->T3->stop();
+        f->connection->T3->stop();
         Pick(*f, 2);
         QCOMPARE(f->language->Engine().CurrentIndex(), 0);
-        QVERIFY(!f->T3->isActive());                            // no "AT": the link stays
+        QVERIFY(!f->connection->T3->isActive());                // no "AT": the link stays
         QCOMPARE(QFile(settings.filePath("1.dat")).size(), 0);  // nothing stored
         QVERIFY(!QFile::exists(settings.filePath("names.txt")));
         f->settingsController->LoadSettings();
-        QCOMPARE(f->Memo1->toPlainText().count("z_cut.lng"), 1);
-        QVERIFY(!f->T3->isActive());
+        QCOMPARE(f->connection->Memo1->toPlainText().count("z_cut.lng"), 1);
+        QVERIFY(!f->connection->T3->isActive());
 
         // A good choice after it is stored as usual.
         Pick(*f, 1);

@@ -151,7 +151,7 @@ class PickersTest : public QObject {
         QVERIFY(!AnyPickerOpen(f));
         QVERIFY(!p.list->isVisibleTo(&f));
         QCOMPARE(f.state.DecodePaused, 1);
-        QVERIFY(f.Timer_TX->isActive());
+        QVERIFY(f.connection->Timer_TX->isActive());
         f.connection->Commands().Timer_TXTimer();
         QCOMPARE(f.state.DecodePaused, 0);
 
@@ -170,7 +170,7 @@ class PickersTest : public QObject {
         QCOMPARE(f.screen.Settings().FreqIndex(), 1);
         QCOMPARE(f.screen.Settings().FreqAuto(), 0);
         QVERIFY(w_->port.Read(1).isEmpty());
-        QVERIFY(!f.Timer_TX->isActive());
+        QVERIFY(!f.connection->Timer_TX->isActive());
         QVERIFY(!AnyPickerOpen(f));
         QCOMPARE(f.state.DecodePaused, 0);
     }

@@ -10,6 +10,7 @@
 
 #include "app/log_grid.h"
 #include "app/main.h"
+#include "connection/connection_manager.h"
 #include "support/form_fixture.h"
 
 // Where the window appears, on a screen larger than the window.
@@ -41,7 +42,7 @@ class PlacementTest : public QObject {
         const QRect reading = f.L_prim_n->geometry();
         const QRect reference = f.Panel7->geometry();
         const int grid = f.SG->width();
-        const int memo = f.Memo1->width();
+        const int memo = f.connection->Memo1->width();
         auto columns = [&f] {
             int sum = 0;
             for (int c = 0; c < 10; ++c) sum += f.SG->columnWidth(c);
@@ -52,10 +53,10 @@ class PlacementTest : public QObject {
         f.resize(1400, 760);
         QTRY_COMPARE(f.width(), 1400);
         QTRY_COMPARE(f.SG->width(), grid + 376);
-        QCOMPARE(f.Memo1->width(), memo + 376);
-        QVERIFY(f.JvPanel3->rect().contains(f.Memo1->geometry()));
+        QCOMPARE(f.connection->Memo1->width(), memo + 376);
+        QVERIFY(f.JvPanel3->rect().contains(f.connection->Memo1->geometry()));
         QCOMPARE(f.L_prim_n->geometry(), reading);
-        QVERIFY(!f.Memo1->geometry().intersects(reading));
+        QVERIFY(!f.connection->Memo1->geometry().intersects(reading));
         QCOMPARE(f.Panel7->geometry(), reference);
         // The columns take the room too.
         QCOMPARE(columns(), designColumns + 376);
@@ -65,7 +66,7 @@ class PlacementTest : public QObject {
         f.resize(1024, 665);
         QTRY_COMPARE(f.width(), 1024);
         QTRY_COMPARE(columns(), designColumns);
-        QCOMPARE(f.Memo1->width(), memo);
+        QCOMPARE(f.connection->Memo1->width(), memo);
     }
 
     // Size and place are remembered beside 1.dat, not in it, and the next

@@ -25,6 +25,7 @@
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/export_control.h"
+#include "control/front_panel.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "profiles/profile_file.h"
@@ -235,7 +236,7 @@ class ProfilesTest : public QObject {
         QTest::mouseClick(f.SB2, Qt::LeftButton);
         QCOMPARE(TakeMessage(f), QString("Неудача!"));
         QVERIFY(f.state.ProfilePath.isEmpty());
-        QVERIFY(f.Memo1->toPlainText().contains("Профиль повреждён: " + path));
+        QVERIFY(f.connection->Memo1->toPlainText().contains("Профиль повреждён: " + path));
         QCOMPARE(ReadAll(path), bytes);
     }
 
@@ -420,7 +421,7 @@ class ProfilesTest : public QObject {
         QCOMPARE(f.JvP8->text(), QString("Профиль pp"));
         QCOMPARE(f.CBox6->count(), 2);
         QCOMPARE(f.CBox6->itemText(1), QString("B2"));
-        QVERIFY(f.Memo1->toPlainText().contains("names.txt"));
+        QVERIFY(f.connection->Memo1->toPlainText().contains("names.txt"));
         QVERIFY(f.SB3->isEnabled());
         // No path in 1.dat rather than a wrong one.
         QCOMPARE(ReadAll(dir_ + "/1.dat").left(4), QByteArray(4, '\0'));
@@ -452,7 +453,8 @@ class ProfilesTest : public QObject {
         QCOMPARE(f.CBox6->count(), 2);
         QCOMPARE(f.CBox6->itemText(1), QString("C2"));
         QCOMPARE(f.SE1->value(), 5);  // entry 1 loaded
-        QVERIFY(f.Memo1->toPlainText().contains("только для чтения, целых записей: 2 из 3"));
+        QVERIFY(f.connection->Memo1->toPlainText().contains(
+            "только для чтения, целых записей: 2 из 3"));
 
         f.SB4->setChecked(true);
         f.SE2->setValue(2);
@@ -464,7 +466,7 @@ class ProfilesTest : public QObject {
         f.SE2->setValue(3);  // the free slot
         QTest::mouseClick(f.BB1, Qt::LeftButton);
         QCOMPARE(ReadAll(path), bytes);
-        QVERIFY(f.Memo1->toPlainText().contains("изменение не записано: " + path));
+        QVERIFY(f.connection->Memo1->toPlainText().contains("изменение не записано: " + path));
 
         AnswerDialog(dir_ + "/fixed");
         QTest::mouseClick(f.SB3, Qt::LeftButton);
@@ -498,19 +500,19 @@ class ProfilesTest : public QObject {
         QTest::mouseClick(f.SB4, Qt::LeftButton);  // down
         QVERIFY(f.SB4->isChecked());
         for (QPushButton* b : {f.Button_Add, f.Button_DEL, f.BB1}) QVERIFY(b->isEnabled());
-        QVERIFY(!f.SP3->isEnabled());
+        QVERIFY(!f.frontPanel->SP3->isEnabled());
         QVERIFY(!f.SP1->isEnabled());
         QVERIFY(w_->port.Read(1).isEmpty());
         QTest::mouseClick(f.SB4, Qt::LeftButton);  // up
         for (QPushButton* b : {f.Button_Add, f.Button_DEL, f.BB1}) QVERIFY(!b->isEnabled());
-        QVERIFY(f.SP3->isEnabled());
+        QVERIFY(f.frontPanel->SP3->isEnabled());
         QVERIFY(f.SP1->isEnabled());
         QCOMPARE(w_->port.Read(6).size(), 6);
 
         // Released while the hold button is down: SP1 stays disabled.
         QTest::mouseClick(f.SB4, Qt::LeftButton);
-        f.SP3->setCheckable(true);
-        f.SP3->setChecked(true);
+        f.frontPanel->SP3->setCheckable(true);
+        f.frontPanel->SP3->setChecked(true);
         QTest::mouseClick(f.SB4, Qt::LeftButton);
         QVERIFY(!f.SP1->isEnabled());
     }
@@ -569,7 +571,7 @@ class ProfilesTest : public QObject {
         Open(path);
         f.SB4->setChecked(true);
         f.CBox6->setEditText("new");
-        f.Memo1->clear();
+        f.connection->Memo1->clear();
 
         disk.Break();
         f.SE2->setValue(2);
@@ -581,7 +583,7 @@ class ProfilesTest : public QObject {
 
         QCOMPARE(ReadAll(path), old);
         QCOMPARE(f.state.ProfileCount, 10);
-        const QStringList lines = f.Memo1->toPlainText().split('\n');
+        const QStringList lines = f.connection->Memo1->toPlainText().split('\n');
         QCOMPARE(lines.size(), 3);
         for (const QString& line : lines)
             QVERIFY2(line.startsWith("Профиль не записан: " + path + ": "), qPrintable(line));
@@ -596,14 +598,14 @@ class ProfilesTest : public QObject {
         f.SE2->setValue(2);  // the free slot: nothing to delete there
         QTest::mouseClick(f.Button_DEL, Qt::LeftButton);
         QCOMPARE(ReadAll(path), before);
-        QVERIFY(f.Memo1->toPlainText().contains("Нет записи с номером 2"));
+        QVERIFY(f.connection->Memo1->toPlainText().contains("Нет записи с номером 2"));
 
         f.SE2->setValue(1);
         QTest::mouseClick(f.Button_DEL, Qt::LeftButton);
         QCOMPARE(f.state.ProfileCount, 0);
         QTest::mouseClick(f.Button_DEL, Qt::LeftButton);
         QCOMPARE(f.state.ProfileCount, 0);
-        QVERIFY(f.Memo1->toPlainText().contains("Профиль пуст"));
+        QVERIFY(f.connection->Memo1->toPlainText().contains("Профиль пуст"));
         QCOMPARE(ReadAll(path).left(4), QByteArray(4, '\0'));
     }
 
@@ -636,7 +638,7 @@ class ProfilesTest : public QObject {
         const QString path = Write("bad.hex1", bytes);
         f.settingsController->SaveLastProfilePath(path);
         QVERIFY(!f.settingsController->LoadSettings());
-        QVERIFY(f.Memo1->toPlainText().contains("Профиль повреждён: " + path));
+        QVERIFY(f.connection->Memo1->toPlainText().contains("Профиль повреждён: " + path));
     }
 
     void exportWritesTheLoggedRowsAndOpensTheWorkbook() {
@@ -661,7 +663,7 @@ class ProfilesTest : public QObject {
         QVERIFY(form->Button4->isEnabled());
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened[0].startsWith(dir_ + "/exports/"));
-        QVERIFY(form->Memo1->toPlainText().contains(opened[0]));
+        QVERIFY(form->connection->Memo1->toPlainText().contains(opened[0]));
         QCOMPARE(SheetSize(opened[0]), qMakePair(4, 10));
         Q_UNUSED(f);
     }

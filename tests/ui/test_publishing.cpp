@@ -11,6 +11,7 @@
 
 #include "app/log_table.h"
 #include "app/main.h"
+#include "connection/connection_manager.h"
 #include "control/publish_control.h"
 #include "control/publish_dialog.h"
 #include "settings/publish_settings.h"
@@ -189,7 +190,7 @@ class PublishingTest : public QObject {
             f_->log->AppendLogRow();
         }
         QTest::qWait(1500);  // the publisher tries again meanwhile
-        QCOMPARE(f_->Memo1->toPlainText().count(line), 1);
+        QCOMPARE(f_->connection->Memo1->toPlainText().count(line), 1);
         QCOMPARE(f_->log->LogPosition(), 11);
         const auto counts = f_->publishing->Publisher()->Counts();
         QCOMPARE(counts.queued, std::size_t{10});

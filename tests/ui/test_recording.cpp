@@ -14,6 +14,7 @@
 #include "app/main.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
+#include "control/front_panel.h"
 #include "control/recording_control.h"
 #include "log/journal.h"
 #include "protocol/command.h"
@@ -139,11 +140,11 @@ class RecordingTest : public QObject {
         QTest::mouseClick(f.SP1, Qt::LeftButton);
         QCOMPARE(f.SP1->text(), QString("Стоп"));
         QVERIFY(f.SG->Locked());
-        QVERIFY(!f.SP3->isEnabled());
+        QVERIFY(!f.frontPanel->SP3->isEnabled());
         QTest::mouseClick(f.SP1, Qt::LeftButton);
         QCOMPARE(f.SP1->text(), QString("Пуск"));
         QVERIFY(!f.SG->Locked());
-        QVERIFY(f.SP3->isEnabled());
+        QVERIFY(f.frontPanel->SP3->isEnabled());
     }
 
     // While recording the grid is drawn as usual (a disabled grid greys every
@@ -315,11 +316,11 @@ class RecordingTest : public QObject {
         QFile blocker(w_->fixture->settingsDir.path() + "/journal");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        const int before = f.Memo1->blockCount();
+        const int before = f.connection->Memo1->blockCount();
         for (int i = 0; i < 3; ++i) FeedRlcd(f, {.hold = true});
         QCOMPARE(FilledRows(f), 3);
-        QCOMPARE(f.Memo1->blockCount(), before + 1);
-        QVERIFY(f.Memo1->toPlainText().contains("Журнал не записывается"));
+        QCOMPARE(f.connection->Memo1->blockCount(), before + 1);
+        QVERIFY(f.connection->Memo1->toPlainText().contains("Журнал не записывается"));
     }
 
   private:

@@ -17,6 +17,7 @@
 #include "app/instance_lock.h"
 #include "app/main.h"
 #include "app/settings_controller.h"
+#include "connection/connection_manager.h"
 #include "control/language_control.h"
 #include "settings/codepage.h"
 #include "support/failing_disk.h"
@@ -83,7 +84,7 @@ class StartupTest : public QObject {
         auto form = Start(std::nullopt);
         QVERIFY(QFile::exists(dir_->path() + "/1.dat"));
         QCOMPARE(StoredFile().size(), 0);
-        QVERIFY(!form->CheckBox_connect_auto->isChecked());
+        QVERIFY(!form->connection->CheckBox_connect_auto->isChecked());
         QVERIFY(form->RB1->isChecked());
         QCOMPARE(form->LangCombo1->currentIndex(), 0);
         QVERIFY(!form->SB3->isEnabled());
@@ -120,8 +121,8 @@ class StartupTest : public QObject {
 
     void anyNonZeroAutoConnectByteChecksTheBoxAndIsStoredAsOne() {
         auto form = Start(SettingsBytes({}, 0, 0, 7, 0));
-        QVERIFY(form->CheckBox_connect_auto->isChecked());
-        QVERIFY(!form->B2->isEnabled());
+        QVERIFY(form->connection->CheckBox_connect_auto->isChecked());
+        QVERIFY(!form->connection->B2->isEnabled());
         QCOMPARE(int(StoredFile().at(204)), 1);
     }
 
@@ -173,7 +174,7 @@ class StartupTest : public QObject {
         // The other fields are still read.
         QCOMPARE(form->LangCombo1->currentIndex(), 1);
         QCOMPARE(form->JvP8->text(), QString("Profile"));
-        QVERIFY(form->CheckBox_connect_auto->isChecked());
+        QVERIFY(form->connection->CheckBox_connect_auto->isChecked());
         QVERIFY(form->RB3->isChecked());
     }
 
@@ -211,7 +212,7 @@ class StartupTest : public QObject {
     void firstChoiceWritesTheWholeRecord() {
         auto form = Start(std::nullopt);
         QCOMPARE(StoredFile().size(), 0);
-        form->CheckBox_connect_auto->click();
+        form->connection->CheckBox_connect_auto->click();
         QByteArray expected(206, '\0');
         expected[204] = 1;
         QCOMPARE(StoredFile(), expected);
@@ -222,19 +223,19 @@ class StartupTest : public QObject {
         QVERIFY(QDir().mkpath(dir_->path() + "/1.dat"));
         auto form = Start(std::nullopt);
         form->RB3->click();
-        form->CheckBox_connect_auto->click();
+        form->connection->CheckBox_connect_auto->click();
         QVERIFY(!form->settingsController->LoadSettings());
         QCOMPARE(int(form->screen.State().Model), 2);
         QVERIFY(form->RB3->isChecked());
-        QVERIFY(form->CheckBox_connect_auto->isChecked());
-        QVERIFY(!form->B2->isEnabled());
+        QVERIFY(form->connection->CheckBox_connect_auto->isChecked());
+        QVERIFY(!form->connection->B2->isEnabled());
     }
 
     void shortFileGivesTheStartState() {
         auto form = Start(QByteArray("\x05\x00", 2));
         QVERIFY(form->state.ProfilePath.isEmpty());
         QVERIFY(form->RB1->isChecked());
-        QVERIFY(!form->CheckBox_connect_auto->isChecked());
+        QVERIFY(!form->connection->CheckBox_connect_auto->isChecked());
         QCOMPARE(form->LangCombo1->currentIndex(), 0);
     }
 
@@ -248,10 +249,10 @@ class StartupTest : public QObject {
         ports.settingsFolder = dir_->path() + "/blocker/ZAZ_Aduz";
         TForm1 form(std::move(ports));
         form.RB2->click();
-        form.CheckBox_connect_auto->click();
+        form.connection->CheckBox_connect_auto->click();
         const QString line =
             "Настройки не сохраняются: " + dir_->path() + "/blocker/ZAZ_Aduz/1.dat";
-        QCOMPARE(form.Memo1->toPlainText().count(line), 1);
+        QCOMPARE(form.connection->Memo1->toPlainText().count(line), 1);
     }
 
     // On a full disk the start used to turn 1.dat into an empty file: now
@@ -279,14 +280,14 @@ class StartupTest : public QObject {
         disk.Break();
         auto form = std::make_unique<TForm1>(std::move(ports));
         form->RB3->click();
-        form->CheckBox_connect_auto->click();
+        form->connection->CheckBox_connect_auto->click();
         disk.Mend();
 
         QVERIFY(form->RB3->isChecked());
         QFile f(folder + "/1.dat");
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), old);
-        const QString log = form->Memo1->toPlainText();
+        const QString log = form->connection->Memo1->toPlainText();
         QCOMPARE(log.count("Настройки не сохраняются: "), 1);
         QVERIFY2(log.contains("Настройки не сохраняются: " + folder + "/1.dat: "), qPrintable(log));
     }

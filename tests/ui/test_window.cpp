@@ -13,8 +13,10 @@
 #include <QTimer>
 
 #include "app/main.h"
-#include "app/widget_factory.h"
+#include "connection/connection_manager.h"
+#include "control/front_panel.h"
 #include "support/form_fixture.h"
+#include "window/widget_factory.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ class WindowTest : public QObject {
             QVERIFY2(!picker->isVisible(), qPrintable(picker->objectName()));
         QVERIFY(!f.JP5->isVisible());
         QVERIFY(!f.P16->isVisible());
-        QVERIFY(!f.SP5->isVisible());
+        QVERIFY(!f.frontPanel->SP5->isVisible());
         QVERIFY(f.LangCombo1->isVisible());
         QVERIFY(!f.L_Source_RLC->isVisible());
     }
@@ -63,7 +65,7 @@ class WindowTest : public QObject {
         QVERIFY(f.SB4->isCheckable() && f.SB4->isChecked());
         QVERIFY(f.SP1->isCheckable() && !f.SP1->isChecked());
         QCOMPARE(f.SP1->text(), QString("Пуск"));
-        QCOMPARE(f.B2->text(), QString("Подключить"));
+        QCOMPARE(f.connection->B2->text(), QString("Подключить"));
         QCOMPARE(f.windowTitle(), QString("Регистратор данных для RLC метров КС версия 1.8"));
     }
 
@@ -91,7 +93,7 @@ class WindowTest : public QObject {
 
     void memoClickOpensModelChooserUntilThePointerLeaves() {
         TForm1& f = *form_;
-        QTest::mouseClick(f.Memo1->viewport(), Qt::LeftButton);
+        QTest::mouseClick(f.connection->Memo1->viewport(), Qt::LeftButton);
         QVERIFY(f.P16->isVisible());
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(f.P16, &leave);
@@ -101,7 +103,7 @@ class WindowTest : public QObject {
     void memoClickDoesNothingOnceConnected() {
         TForm1& f = *form_;
         f.DisableModelChooserClick();
-        QTest::mouseClick(f.Memo1->viewport(), Qt::LeftButton);
+        QTest::mouseClick(f.connection->Memo1->viewport(), Qt::LeftButton);
         QVERIFY(!f.P16->isVisible());
     }
 

@@ -51,8 +51,8 @@ struct DemoSession {
         if (!QTest::qWaitFor([&f] { return !f.connection->Serial().ProbeRunning(); }, kWait))
             return false;
         f.connection->T3Timer();
-        if (!QTest::qWaitFor([&f] { return f.B2->isEnabled(); }, kWait)) return false;
-        QTest::mouseClick(f.B2, Qt::LeftButton);
+        if (!QTest::qWaitFor([&f] { return f.connection->B2->isEnabled(); }, kWait)) return false;
+        QTest::mouseClick(f.connection->B2, Qt::LeftButton);
         return QTest::qWaitFor([&f] { return f.state.MeterConnected; }, kWait) &&
                QTest::qWaitFor([&f, &unit] { return f.L_prim_n->text().contains(unit); }, kWait);
     }

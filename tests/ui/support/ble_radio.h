@@ -6,6 +6,7 @@
 
 #include "app/demo_radio.h"
 #include "app/main.h"
+#include "connection/connection_manager.h"
 
 // Helpers for the tests of the direct Bluetooth LE link on the simulated radio.
 namespace ble_test {
@@ -18,7 +19,7 @@ inline const QString kScanFailed = "Ошибка сканирования!!";
 inline const QString kNotFound = "Bluetooth LE: прибор не найден";
 
 inline QStringList LogLines(const TForm1& f) {
-    return f.Memo1->toPlainText().split('\n');
+    return f.connection->Memo1->toPlainText().split('\n');
 }
 
 // The log from the first line equal to `first` on, or nothing.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/widget_factory.h"
+#include "window/widget_factory.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
