@@ -14,6 +14,7 @@
 #include "app/log_grid.h"
 #include "app/main.h"
 #include "app/step_spin_box.h"
+#include "control/action_notes.h"
 #include "window/widget_factory.h"
 
 using widgets::Button;
@@ -91,14 +92,8 @@ void TForm1::BuildBottomArea(QWidget* parent) {
     SG->setObjectName("SG");
     widgets::SetPixelFont(SG, 15, false);
     grid->addWidget(SG);
-    LNote = Label(Panel10, "LNote", QString(), 13);
-    LNote->setTextInteractionFlags(Qt::TextSelectableByMouse);  // a path can be copied
-    LNote->setFocusPolicy(Qt::NoFocus);
-    LNote->setSizePolicy(QSizePolicy::Ignored,
-                         QSizePolicy::Preferred);  // a long path never widens the window
-    LNote->setContentsMargins(4, 1, 4, 1);
-    LNote->hide();
-    grid->addWidget(LNote);
+    notes->BuildNoteLine(Panel10);
+    grid->addWidget(notes->LNote);
 }
 
 void TForm1::BuildReferenceArea(QFrame* area) {

@@ -105,7 +105,6 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     L_righ5->setMouseTracking(true);
     L_righ6->setMouseTracking(true);
 
-    notes = new ActionNotes(*this, this);
     pickers = new PickerControl(*this, this);
     reference = new ReferenceEditor(*this, this);
     recording = new RecordingControl(*this, this);
@@ -127,7 +126,7 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
         new PublishControl(*this, settingsFolder + "/" + settings::kPublishSettingsFileName, this);
     connect(log, &LogTable::RowAppended, publishing, &PublishControl::RowAppended);
     connect(log, &LogTable::LogEmptied, publishing, &PublishControl::ApplyTexts);
-    help = new HelpControl(*this, this);
+    help = new HelpControl(*this, lexicons, this);
     screen.SetToleranceCheck(
         [this](const protocol::TMeterState& st, const protocol::TMeterSettings& set) {
             return reference->CheckTolerance(st, set);
@@ -337,6 +336,7 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
                                        std::move(ports.ble), std::move(commandInputs), this);
     frontPanel = new FrontPanel(
         state, screen, connection->Commands(), [this] { return SB4->isChecked(); }, this);
+    notes = new ActionNotes(*connection, this);
 }
 
 void TForm1::WireFrontPanel() {

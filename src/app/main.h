@@ -209,8 +209,6 @@ class TForm1 : public QMainWindow {
     QPushButton* BJournal;
 
     LogGrid* SG;
-    // The note line under the grid (see ActionNotes); hidden until a note comes.
-    QLabel* LNote;
 
     QTimer* T33;
 

@@ -2,23 +2,33 @@
 #include "control/action_notes.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 
-#include "app/main.h"
 #include "connection/connection_manager.h"
+#include "window/widget_factory.h"
 
-ActionNotes::ActionNotes(TForm1& form, QObject* parent) : QObject(parent), form_(form) {}
+ActionNotes::ActionNotes(ConnectionManager& connection, QObject* parent)
+    : QObject(parent), connection_(connection) {}
+
+void ActionNotes::BuildNoteLine(QWidget* parent) {
+    LNote = widgets::Label(parent, "LNote", QString(), 13);
+    LNote->setTextInteractionFlags(Qt::TextSelectableByMouse);  // a path can be copied
+    LNote->setFocusPolicy(Qt::NoFocus);
+    LNote->setSizePolicy(QSizePolicy::Ignored,
+                         QSizePolicy::Preferred);  // a long path never widens the window
+    LNote->setContentsMargins(4, 1, 4, 1);
+    LNote->hide();
+}
 
 void ActionNotes::Say(const QString& line) {
-    form_.connection->Log(line);
-    form_.LNote->setText(line);
-    form_.LNote->setToolTip(line);
-    form_.LNote->show();
+    connection_.Log(line);
+    LNote->setText(line);
+    LNote->setToolTip(line);
+    LNote->show();
 }
 
 void ActionNotes::Withdraw(const QString& line) {
-    if (line.isEmpty() || form_.LNote->text() != line) return;
-    form_.LNote->clear();
-    form_.LNote->setToolTip(QString());
-    form_.LNote->hide();
+    if (line.isEmpty() || LNote->text() != line) return;
+    LNote->clear();
+    LNote->setToolTip(QString());
+    LNote->hide();
 }

@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QString>
 
-class TForm1;
+class ConnectionManager;
+class QLabel;
+class QWidget;
 
 // Lines that report on the user's own actions: a written workbook, a journal,
 // profile or settings file that failed, an opened journal. They go to the
@@ -14,13 +16,18 @@ class ActionNotes : public QObject {
     Q_OBJECT
 
   public:
-    ActionNotes(TForm1& form, QObject* parent);
+    explicit ActionNotes(ConnectionManager& connection, QObject* parent);
+    // Built where the window puts it, under the grid.
+    void BuildNoteLine(QWidget* parent);
 
     void Say(const QString& line);
     // Takes `line` off the note line if it still shows there (it no longer
     // holds); the connection log keeps it.
     void Withdraw(const QString& line);
 
+    // The note line; hidden until a note comes.
+    QLabel* LNote = nullptr;
+
   private:
-    TForm1& form_;
+    ConnectionManager& connection_;
 };

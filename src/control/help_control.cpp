@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QWidget>
 
-#include "app/main.h"
 #include "build_info.h"
 #include "control/lang_client.h"
 
@@ -27,17 +27,17 @@ QString AboutText(const i18n::TLexicons& lexicons) {
              QStringLiteral(RLC_HOMEPAGE));
 }
 
-HelpControl::HelpControl(TForm1& form, QObject* parent)
-    : QObject(parent), form_(form), shortcut_(new QAction(&form)) {
+HelpControl::HelpControl(QWidget& window, const i18n::TLexicons& lexicons, QObject* parent)
+    : QObject(parent), window_(window), lexicons_(lexicons), shortcut_(new QAction(&window)) {
     shortcut_->setObjectName("ActionHelp");
     shortcut_->setShortcut(QKeySequence(Qt::Key_F1));
     shortcut_->setShortcutContext(Qt::WindowShortcut);
-    form_.addAction(shortcut_);
+    window_.addAction(shortcut_);
     connect(shortcut_, &QAction::triggered, this, [this] { ShowHelp(); });
 }
 
 void HelpControl::BuildHelp() {
-    help_ = new QDialog(&form_);
+    help_ = new QDialog(&window_);
     help_->setObjectName("HelpWindow");
     help_->resize(560, 480);
     auto* layout = new QVBoxLayout(help_);
@@ -68,11 +68,11 @@ void HelpControl::ShowHelp() {
 
 void HelpControl::ShowAbout() {
     if (!about_) {
-        about_ = new QMessageBox(help_ ? static_cast<QWidget*>(help_) : &form_);
+        about_ = new QMessageBox(help_ ? static_cast<QWidget*>(help_) : &window_);
         about_->setObjectName("AboutBox");
         TLangManClient::MarkNotTranslatable(about_);
         about_->setTextFormat(Qt::RichText);
-        about_->setIconPixmap(form_.windowIcon().pixmap(64, 64));
+        about_->setIconPixmap(window_.windowIcon().pixmap(64, 64));
         about_->setStandardButtons(QMessageBox::Close);
         about_->setTextInteractionFlags(Qt::TextBrowserInteraction);
     }
@@ -83,7 +83,7 @@ void HelpControl::ShowAbout() {
 }
 
 void HelpControl::ApplyTexts() {
-    const i18n::TLexicons& lex = form_.lexicons;
+    const i18n::TLexicons& lex = lexicons_;
     if (help_) {
         help_->setWindowTitle(Text(lex, i18n::help::Title));
         text_->setHtml(Text(lex, i18n::help::Text));

@@ -10,7 +10,7 @@ class QAction;
 class QDialog;
 class QMessageBox;
 class QTextBrowser;
-class TForm1;
+class QWidget;
 
 // The About box's text: the lexicon's template with the version, the licence
 // and the project's address put in.
@@ -23,7 +23,8 @@ class HelpControl : public QObject {
     Q_OBJECT
 
   public:
-    HelpControl(TForm1& form, QObject* parent);
+    // F1 works anywhere in `window`; help and About open over it.
+    HelpControl(QWidget& window, const i18n::TLexicons& lexicons, QObject* parent);
 
     void ShowHelp();
     void ShowAbout();
@@ -38,7 +39,8 @@ class HelpControl : public QObject {
   private:
     void BuildHelp();
 
-    TForm1& form_;
+    QWidget& window_;
+    const i18n::TLexicons& lexicons_;
     QAction* shortcut_;
     QDialog* help_ = nullptr;
     QTextBrowser* text_ = nullptr;

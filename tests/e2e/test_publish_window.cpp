@@ -16,6 +16,7 @@
 
 #include "app/log_table.h"
 #include "cli/log_pipeline.h"
+#include "control/action_notes.h"
 #include "control/publish_control.h"
 #include "i18n/lexicon.h"
 #include "settings/publish_settings.h"
@@ -159,7 +160,7 @@ class PublishWindowTest : public QObject {
         QTest::mouseClick(f.SP1, Qt::LeftButton);
         const QString refused =
             QString::fromStdString(f.lexicons.Dmqtt.GetItem(i18n::mqtttext::LoginRefused));
-        QTRY_VERIFY_WITH_TIMEOUT(f.LNote->text().startsWith(refused), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.notes->LNote->text().startsWith(refused), 10000);
         const int before = std::max(f.log->LogPosition(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(f.log->LogPosition() >= before + 3, 20000);
         QTest::mouseClick(f.SP1, Qt::LeftButton);

@@ -25,6 +25,7 @@
 #include "app/log_table_model.h"
 #include "app/main.h"
 #include "connection/connection_manager.h"
+#include "control/action_notes.h"
 #include "control/export_control.h"
 #include "control/journal_view.h"
 #include "export/si_sheet.h"
@@ -191,20 +192,20 @@ class ExportTest : public QObject {
         f.connection->T50Timer();
         QVERIFY(!f.connection->Memo1->isVisible());
         FeedRlcd(f, {.hold = true});
-        QVERIFY(!f.LNote->isVisible());
+        QVERIFY(!f.notes->LNote->isVisible());
         const QRect readings = OnForm(f.Panel_RLCD);
         QTest::mouseClick(f.Button4, Qt::LeftButton);
         QCOMPARE(opened_.size(), 1);
-        QVERIFY(f.LNote->isVisible());
-        QVERIFY(f.LNote->text().contains(opened_[0]));
-        QCOMPARE(f.LNote->text().startsWith("Нет программы"), !opens);
+        QVERIFY(f.notes->LNote->isVisible());
+        QVERIFY(f.notes->LNote->text().contains(opened_[0]));
+        QCOMPARE(f.notes->LNote->text().startsWith("Нет программы"), !opens);
         QVERIFY(
             f.connection->Memo1->toPlainText().contains("Таблица записана в файл: " + opened_[0]));
         // The note line takes room from the grid, never the readings.
-        QVERIFY(OnForm(f.LNote).top() >= OnForm(f.SG).bottom());
+        QVERIFY(OnForm(f.notes->LNote).top() >= OnForm(f.SG).bottom());
         QCOMPARE(OnForm(f.Panel_RLCD), readings);
-        QVERIFY(!OnForm(f.LNote).intersects(readings));
-        QVERIFY(f.rect().contains(OnForm(f.LNote)));
+        QVERIFY(!OnForm(f.notes->LNote).intersects(readings));
+        QVERIFY(f.rect().contains(OnForm(f.notes->LNote)));
     }
 
     // A journal that cannot be written says so under the grid as well.
@@ -216,9 +217,9 @@ class ExportTest : public QObject {
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         FeedRlcd(f, {.hold = true});
-        QVERIFY(f.LNote->isVisible());
-        QVERIFY(!f.LNote->text().isEmpty());
-        QVERIFY(f.connection->Memo1->toPlainText().endsWith(f.LNote->text()));
+        QVERIFY(f.notes->LNote->isVisible());
+        QVERIFY(!f.notes->LNote->text().isEmpty());
+        QVERIFY(f.connection->Memo1->toPlainText().endsWith(f.notes->LNote->text()));
     }
 
     // A log emptied by the clear button comes back from its journal, is
@@ -244,7 +245,7 @@ class ExportTest : public QObject {
         QCOMPARE(f.SG->Shown().Cell(3, 0), QString("3"));
         QVERIFY(f.SG->Cells().Cell(1, 0).isEmpty());  // the log itself stays empty
         QCOMPARE(f.BJournal->text(), QString("К таблице"));
-        QVERIFY(f.LNote->text().contains(QDir::toNativeSeparators(journal)));
+        QVERIFY(f.notes->LNote->text().contains(QDir::toNativeSeparators(journal)));
 
         QTest::mouseClick(f.Button4, Qt::LeftButton);
         QCOMPARE(opened_.size(), 1);
@@ -267,11 +268,11 @@ class ExportTest : public QObject {
         f.journalView->SetChooser([&](const QString&) { return journal; });
         QTest::mouseClick(f.BJournal, Qt::LeftButton);
         QVERIFY(f.SG->ShowsOther());
-        QVERIFY(f.LNote->isVisible());
+        QVERIFY(f.notes->LNote->isVisible());
         QTest::mouseClick(f.BJournal, Qt::LeftButton);
         QVERIFY(!f.SG->ShowsOther());
         QCOMPARE(f.SG->Cells().Cell(1, 0), QString("1"));
-        QVERIFY(!f.LNote->isVisible());  // it no longer says which journal is shown
+        QVERIFY(!f.notes->LNote->isVisible());  // it no longer says which journal is shown
     }
 
     // By keys alone: Ctrl+J opens the dialog, Esc there changes nothing,
@@ -340,8 +341,8 @@ class ExportTest : public QObject {
         QVERIFY(f.journalView->Open(path));
         QCOMPARE(f.SG->Shown().RowCount(), 4);
         QCOMPARE(f.SG->Shown().Cell(3, 0), QString("3"));
-        QVERIFY2(f.LNote->text().endsWith("не показаны строки с позицией вне таблицы: 1"),
-                 qPrintable(f.LNote->text()));
+        QVERIFY2(f.notes->LNote->text().endsWith("не показаны строки с позицией вне таблицы: 1"),
+                 qPrintable(f.notes->LNote->text()));
     }
 
     void unreadableJournalLeavesTheGridAndSaysWhy() {
@@ -356,9 +357,9 @@ class ExportTest : public QObject {
             QVERIFY(!f.journalView->Open(path));
             QVERIFY(!f.SG->ShowsOther());
             QCOMPARE(f.SG->Cells().Cell(1, 0), QString("1"));
-            QVERIFY2(f.LNote->text().startsWith(
+            QVERIFY2(f.notes->LNote->text().startsWith(
                          "Журнал не открывается: " + QDir::toNativeSeparators(path) + " ("),
-                     qPrintable(f.LNote->text()));
+                     qPrintable(f.notes->LNote->text()));
         }
     }
 

@@ -12,6 +12,7 @@
 #include "app/log_table.h"
 #include "app/main.h"
 #include "connection/connection_manager.h"
+#include "control/action_notes.h"
 #include "control/publish_control.h"
 #include "control/publish_dialog.h"
 #include "settings/publish_settings.h"
@@ -110,7 +111,7 @@ class PublishingTest : public QObject {
         QCOMPARE(kept, f_->publishing->Settings());
         // The password file cannot be read: said, with its path only.
         QVERIFY(!f_->publishing->Publisher());
-        QVERIFY(f_->LNote->text().contains("/nowhere/password"));
+        QVERIFY(f_->notes->LNote->text().contains("/nowhere/password"));
     }
 
     void settingsThatCannotBeUsedAreRefused_data() {
@@ -184,7 +185,7 @@ class PublishingTest : public QObject {
             f_->log->AppendLogRow();
             QTest::qWait(20);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(f_->LNote->text().startsWith(line), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f_->notes->LNote->text().startsWith(line), 10000);
         for (int row = 0; row < 5; ++row) {
             FeedRlcd(*f_, {});
             f_->log->AppendLogRow();
