@@ -4,16 +4,20 @@
 #include <QTimer>
 #include <span>
 
-#include "connection/connection_manager.h"
+#include "connection/link_events.h"
 #include "link/meter_radio.h"
 #include "protocol/frame.h"
 #include "window/enable_timer.h"
 #include "window/program_state.h"
 
-BleLink::BleLink(TProgramState& state, BleCentral& central, ConnectionManager& manager,
+BleLink::BleLink(TProgramState& state, BleCentral& central, LinkEvents& events, QTimer* serviceWait,
                  QObject* parent)
-    : QObject(parent), state_(state), central_(central), manager_(manager) {
-    connect(manager_.T14, &QTimer::timeout, this, &BleLink::T14Timer);
+    : QObject(parent),
+      state_(state),
+      central_(central),
+      events_(events),
+      serviceWait_(serviceWait) {
+    connect(serviceWait_, &QTimer::timeout, this, &BleLink::T14Timer);
 }
 
 bool BleLink::IsMeterName(const QString& name) {
@@ -29,7 +33,7 @@ QBluetoothUuid BleLink::CharacteristicUuid() {
 }
 
 void BleLink::Log(const QString& line) {
-    manager_.Log(line);
+    events_.Log(line);
 }
 
 void BleLink::BLEDiscoverLEDevice() {
@@ -46,22 +50,22 @@ void BleLink::BLEDiscoverLEDevice() {
     deviceChosen_ = true;
     subscribeRequested_ = false;
     state_.Scanning = false;
-    manager_.T3->stop();
-    manager_.T14->start();
+    events_.BleMeterChosen();
+    serviceWait_->start();
 }
 
 void BleLink::BLEEndDiscoverDevices() {
     Log("BLEEndDiscoverDevices");
     state_.Scanning = false;
-    if (!deviceChosen_) manager_.BleMeterNotFound();
+    if (!deviceChosen_) events_.BleMeterNotFound();
 }
 
 void BleLink::BLEDiscoveryFailed(TBleFailure why) {
-    manager_.BleDiscoveryFailed(why);
+    events_.BleDiscoveryFailed(why);
 }
 
 void BleLink::T14Timer() {
-    manager_.T14->stop();
+    serviceWait_->stop();
     // One request is enough: the platform reports the services on this thread.
     central_.DiscoverServices();
     Log("Services scan off");
@@ -103,15 +107,15 @@ void BleLink::DropUnusableDevice() {
 
 void BleLink::BLEConnect() {
     state_.BleLinkUp = true;
-    manager_.EnterConnectedState();
+    events_.EnterConnectedState();
 }
 
 void BleLink::BLEDisconnect() {
     subscribeRequested_ = false;
     deviceChosen_ = false;
-    manager_.T14->stop();
+    serviceWait_->stop();
     state_.BleLinkUp = false;
-    manager_.EnterDisconnectedState();
+    events_.EnterDisconnectedState();
     state_.Scanning = false;
     central_.SetEnabled(false);
 }
@@ -119,6 +123,6 @@ void BleLink::BLEDisconnect() {
 void BleLink::BLECharacteristicRead(const QByteArray& value) {
     if (state_.DecodePaused == 1) return;
     if (value.size() != static_cast<qsizetype>(protocol::kFrameSize)) return;
-    manager_.DecodeMeasurementFrame(
+    events_.DecodeMeasurementFrame(
         std::span(reinterpret_cast<const std::uint8_t*>(value.constData()), protocol::kFrameSize));
 }

@@ -6,7 +6,8 @@
 
 #include "link/ble_central.h"
 
-class ConnectionManager;
+class LinkEvents;
+class QTimer;
 struct TProgramState;
 
 // The direct Bluetooth LE link's handlers: picks the meter out of the devices
@@ -16,8 +17,9 @@ class BleLink : public QObject, public BleCentralEvents {
     Q_OBJECT
 
   public:
-    // Its log and timers are the connection area's.
-    BleLink(TProgramState& state, BleCentral& central, ConnectionManager& manager, QObject* parent);
+    // `serviceWait` is the connection area's T14.
+    BleLink(TProgramState& state, BleCentral& central, LinkEvents& events, QTimer* serviceWait,
+            QObject* parent);
 
     // Service discovery, a moment after the meter was found.
     void T14Timer();
@@ -42,7 +44,8 @@ class BleLink : public QObject, public BleCentralEvents {
 
     TProgramState& state_;
     BleCentral& central_;
-    ConnectionManager& manager_;
+    LinkEvents& events_;
+    QTimer* serviceWait_;
     // Subscription asked for the chosen device; a repeated services event must
     // not subscribe again (that would deliver every frame twice).
     bool subscribeRequested_ = false;

@@ -45,7 +45,7 @@ ConnectionManager::ConnectionManager(const i18n::TLexicons& lexicons, TProgramSt
       serial_(new SerialAdapterLink(lexicons, state, std::move(locator), *this, this)),
       commands_(
           new CommandSender(std::move(commandInputs), state, *serial_, *ble_, Timer_TX, this)),
-      bleLink_(new BleLink(state, *ble_, *this, this)) {
+      bleLink_(new BleLink(state, *ble_, *this, T14, this)) {
     ble_->Attach(*bleLink_);
     connect(T2, &QTimer::timeout, this, &ConnectionManager::T2Timer);
     connect(T3, &QTimer::timeout, this, &ConnectionManager::T3Timer);
@@ -128,6 +128,10 @@ void ConnectionManager::BleDiscoveryFailed(TBleFailure why) {
     B2->setText(Item(Connect));
     B2->setEnabled(true);
     EnableTimer(T3);
+}
+
+void ConnectionManager::BleMeterChosen() {
+    T3->stop();
 }
 
 void ConnectionManager::BleMeterNotFound() {

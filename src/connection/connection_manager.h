@@ -23,7 +23,7 @@ struct TProgramState;
 // auto-connect, and watches the adapter. What the link's state means for the
 // rest of the window goes out as signals; each area answers for its own
 // controls.
-class ConnectionManager : public QObject, public SerialLinkEvents {
+class ConnectionManager : public QObject, public LinkEvents {
     Q_OBJECT
 
   public:
@@ -61,9 +61,9 @@ class ConnectionManager : public QObject, public SerialLinkEvents {
 
     // A Bluetooth LE discovery could not start or broke off: direct Bluetooth
     // LE is given up until the user asks for a connection again.
-    void BleDiscoveryFailed(TBleFailure why);
-    // A discovery ended without finding the meter.
-    void BleMeterNotFound();
+    void BleDiscoveryFailed(TBleFailure why) override;
+    void BleMeterNotFound() override;
+    void BleMeterChosen() override;
 
     // The auto-connect box as the settings file has it; its click handling runs.
     void SetAutoConnect(bool on);

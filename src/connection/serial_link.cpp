@@ -9,8 +9,8 @@
 #include "window/program_state.h"
 
 SerialAdapterLink::SerialAdapterLink(const i18n::TLexicons& lexicons, TProgramState& state,
-                                     std::unique_ptr<AdapterLocator> locator,
-                                     SerialLinkEvents& events, QObject* parent)
+                                     std::unique_ptr<AdapterLocator> locator, LinkEvents& events,
+                                     QObject* parent)
     : QObject(parent),
       lexicons_(lexicons),
       state_(state),

@@ -8,35 +8,12 @@
 #include <memory>
 #include <span>
 
+#include "connection/link_events.h"
 #include "i18n/lexicon.h"
 #include "link/adapter_locator.h"
 #include "link/adapter_port.h"
 
-namespace linkcore {
-struct TChunkEffects;
-}
 struct TProgramState;
-
-// What the serial link reports upward.
-class SerialLinkEvents {
-  public:
-    virtual ~SerialLinkEvents() = default;
-    virtual void EnterConnectedState() = 0;
-    virtual void EnterDisconnectedState() = 0;
-    virtual void DecodeMeasurementFrame(std::span<const std::uint8_t> frame) = 0;
-    // A connect request ended without a link (refused, or no answer in time).
-    virtual void ConnectRequestEnded() = 0;
-    // A line for the connection log.
-    virtual void Log(const QString& line) = 0;
-    // The adapter's port was found and an open tried.
-    virtual void AdapterPortFound() = 0;
-    virtual void PortOpened() = 0;
-    // The port is closing; `logged`: the disconnection has its line already.
-    virtual void PortClosing(bool logged) = 0;
-    virtual void PortFailed() = 0;
-    // What a chunk from the adapter does to the connect button and recording.
-    virtual void ChunkArrived(const linkcore::TChunkEffects& fx) = 0;
-};
 
 // The USB Bluetooth LE adapter as the window shows it: locating and opening
 // its port, the AT dialogue, and what the chunks that arrive (adapter replies
@@ -48,8 +25,7 @@ class SerialAdapterLink : public QObject {
   public:
     // `locator` may be null: no way to find an adapter, the link stays unused.
     SerialAdapterLink(const i18n::TLexicons& lexicons, TProgramState& state,
-                      std::unique_ptr<AdapterLocator> locator, SerialLinkEvents& events,
-                      QObject* parent);
+                      std::unique_ptr<AdapterLocator> locator, LinkEvents& events, QObject* parent);
 
     bool FindAdapterPort();
     // Start-up check that the adapter answers; runs in the background and
@@ -95,7 +71,7 @@ class SerialAdapterLink : public QObject {
     const i18n::TLexicons& lexicons_;
     TProgramState& state_;
     std::unique_ptr<AdapterLocator> locator_;
-    SerialLinkEvents& events_;
+    LinkEvents& events_;
     AdapterPort* port_;
     QString portPath_;         // as the locator reported it
     QString lastOpenFailure_;  // logged already; cleared by a successful open
