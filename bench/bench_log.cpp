@@ -15,6 +15,7 @@
 #include "app/log_table.h"
 #include "app/log_table_model.h"
 #include "app/main.h"
+#include "control/reference_editor.h"
 #include "protocol/frame.h"
 #include "protocol/settings.h"
 
@@ -72,8 +73,8 @@ int main(int argc, char** argv) {
     ports.settingsFolder = settings.path();
     TForm1 form(std::move(ports));
     form.show();
-    form.CBox5->setEditText("1%");
-    form.CBox51->setEditText("1%");
+    form.reference->CBox5->setEditText("1%");
+    form.reference->CBox51->setEditText("1%");
     FeedReading(form);
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/main.h"
+#include "control/reference_editor.h"
 #include "control/statistics_control.h"
 #include "control/statistics_window.h"
 #include "log/journal.h"
@@ -98,10 +99,10 @@ int main(int argc, char** argv) {
     TForm1 form(std::move(ports));
     form.SB4->setChecked(false);
     form.show();
-    form.CBox2->setCurrentIndex(0);
-    form.E2->setText("1");
-    form.CBox1->setCurrentIndex(1);
-    form.CBox5->setCurrentText("5%");
+    form.reference->CBox2->setCurrentIndex(0);
+    form.reference->E2->setText("1");
+    form.reference->CBox1->setCurrentIndex(1);
+    form.reference->CBox5->setCurrentText("5%");
     form.SP1->setEnabled(true);
     form.SP1->click();
     form.statistics->BStatClick();

@@ -15,6 +15,7 @@
 #include "app/main.h"
 #include "app/step_spin_box.h"
 #include "control/action_notes.h"
+#include "control/reference_editor.h"
 #include "window/widget_factory.h"
 
 using widgets::Button;
@@ -25,29 +26,7 @@ using widgets::SetUpCombo;
 
 namespace {
 
-const QStringList kToleranceItems = {"выкл.", "0,2%", "0,3%", "0,5%", "1%", "2%",
-                                     "3%",    "5%",   "10%",  "20%",  ">",  "<"};
-const QStringList kOhmUnits = {"Ом", "кОм", "МОм"};
 constexpr int kReferenceAreaWidth = 458;
-
-QLineEdit* ValueEdit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit("10000", parent);
-    e->setObjectName(name);
-    e->setMaxLength(7);
-    e->setFixedWidth(56);  // seven digits
-    return e;
-}
-
-QComboBox* ToleranceCombo(QWidget* parent, const char* name) {
-    QComboBox* c = Combo(parent, name, kToleranceItems, true);
-    c->setMaxVisibleItems(16);
-    c->setCurrentText("выкл.");
-    // Typed tolerances are filtered as they are typed; nothing is completed or
-    // added to the list.
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setCompleter(nullptr);
-    return c;
-}
 
 QLabel* SectionTitle(QWidget* parent, const char* name, const QString& text) {
     QLabel* l = Label(parent, name, text, 16);
@@ -126,33 +105,10 @@ void TForm1::BuildReferenceArea(QFrame* area) {
     rows->addLayout(entryRow, 1, 0, 1, 2);
 
     Panel8 = Frame(area, "Panel8");
-    auto* primary = widgets::Row(Panel8, {}, 2);
-    CBox2 = Combo(Panel8, "CBox2", {"R", "L", "C"}, false);
-    CBox5 = ToleranceCombo(Panel8, "CBox5");
-    E2 = ValueEdit(Panel8, "E2");
-    CBox1 = Combo(Panel8, "CBox1", kOhmUnits, false);
-    CBox3 = Combo(Panel8, "CBox3", {"мкГн", "мГн", "Гн"}, false);
-    CBox4 = Combo(Panel8, "CBox4", {"рФ", "нФ", "мкФ"}, false);
-    CBox3->hide();
-    CBox4->hide();
-    widgets::AddAll(primary, {CBox2, CBox5, E2, CBox1, CBox3, CBox4});
-    rows->addWidget(Panel8, 2, 0);
-
     Panel11 = Frame(area, "Panel11");
-    auto* secondary = widgets::Row(Panel11, {}, 2);
-    CBox11 = Combo(Panel11, "CBox11", {"R", "Q", "D"}, false);
-    CBox51 = ToleranceCombo(Panel11, "CBox51");
-    E11 = ValueEdit(Panel11, "E11");
-    CBox31 = Combo(Panel11, "CBox31", kOhmUnits, false);
-    widgets::AddAll(secondary, {CBox11, CBox51, E11, CBox31});
+    reference->BuildRows(Panel8, Panel11, SE2);
+    rows->addWidget(Panel8, 2, 0);
     rows->addWidget(Panel11, 2, 1);
-
-    // The unit lists take turns in one place: all as wide as the widest, so a
-    // switch of parameter never squeezes its row.
-    int unitWidth = 0;
-    for (QComboBox* unit : {CBox1, CBox3, CBox4, CBox31})
-        unitWidth = std::max(unitWidth, unit->minimumSizeHint().width());
-    for (QComboBox* unit : {CBox1, CBox3, CBox4, CBox31}) unit->setMinimumWidth(unitWidth);
 }
 
 void TForm1::BuildRecordingArea(QFrame* area) {

@@ -106,7 +106,6 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     L_righ6->setMouseTracking(true);
 
     pickers = new PickerControl(*this, this);
-    reference = new ReferenceEditor(*this, this);
     recording = new RecordingControl(*this, this);
     const QString settingsFolder =
         ports.settingsFolder.isEmpty() ? SettingsStore::DefaultFolder() : ports.settingsFolder;
@@ -337,6 +336,7 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     frontPanel = new FrontPanel(
         state, screen, connection->Commands(), [this] { return SB4->isChecked(); }, this);
     notes = new ActionNotes(*connection, this);
+    reference = new ReferenceEditor(this);
 }
 
 void TForm1::WireFrontPanel() {

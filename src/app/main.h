@@ -187,10 +187,6 @@ class TForm1 : public QMainWindow {
     QPushButton *BB1, *Button_DEL, *Button_Add, *BB2;
     StepSpinBox* SE2;
     DropDownCombo* CBox6;
-    QComboBox *CBox2, *CBox5, *CBox1, *CBox3, *CBox4;
-    QLineEdit* E2;
-    QComboBox *CBox11, *CBox51, *CBox31;
-    QLineEdit* E11;
 
     // Recording area.
     QLabel *Label1, *Label9, *Label3, *Label2;

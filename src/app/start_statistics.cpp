@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/main.h"
+#include "control/reference_editor.h"
 #include "control/statistics_control.h"
 #include "log/tolerance.h"
 
@@ -23,28 +24,28 @@ void TypeValue(TForm1& form, QComboBox* unitBox, double value,
     unitBox->setCurrentIndex(unit);
     QString text = QString::number(value / factors[static_cast<std::size_t>(unit)], 'g', 6);
     text.replace('.', QLocale().decimalPoint());
-    form.E2->setText(text);
+    form.reference->E2->setText(text);
 }
 
 void SortAgainst(TForm1& form, const sim::TPart& part) {
     switch (part.kind) {
         case sim::TPartKind::Resistor:
-            form.CBox2->setCurrentIndex(logcore::primary::R);
-            TypeValue(form, form.CBox1, part.ohms, {1, 1e3, 1e6});
+            form.reference->CBox2->setCurrentIndex(logcore::primary::R);
+            TypeValue(form, form.reference->CBox1, part.ohms, {1, 1e3, 1e6});
             break;
         case sim::TPartKind::Inductor:
-            form.CBox2->setCurrentIndex(logcore::primary::L);
-            TypeValue(form, form.CBox3, part.henries, {1e-6, 1e-3, 1});
+            form.reference->CBox2->setCurrentIndex(logcore::primary::L);
+            TypeValue(form, form.reference->CBox3, part.henries, {1e-6, 1e-3, 1});
             break;
         case sim::TPartKind::Capacitor:
-            form.CBox2->setCurrentIndex(logcore::primary::C);
-            TypeValue(form, form.CBox4, part.farads, {1e-12, 1e-9, 1e-6});
+            form.reference->CBox2->setCurrentIndex(logcore::primary::C);
+            TypeValue(form, form.reference->CBox4, part.farads, {1e-12, 1e-9, 1e-6});
             break;
         default:
             return;
     }
     // Tight enough that the demo's spread yields a few rejects.
-    form.CBox5->setCurrentText(QString("0") + QLocale().decimalPoint() + "1%");
+    form.reference->CBox5->setCurrentText(QString("0") + QLocale().decimalPoint() + "1%");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
+#include "control/reference_editor.h"
 
 LanguageControl::LanguageControl(TForm1& form, const QString& languageFolder, QObject* parent)
     : QObject(parent), form_(form), client_(&form), qt_(this) {
@@ -65,8 +66,9 @@ void LanguageControl::TranslateNewControls() {
 
 std::array<QComboBox*, 12> LanguageControl::StoredCombos() const {
     const TForm1& f = form_;
-    return {f.CB1,   f.CBox51, f.CBox5,  f.CBox31, f.CBox11, f.CBox2,
-            f.CBox6, f.CBox10, f.CBox31, f.CBox1,  f.CBox3,  f.CBox4};
+    const ReferenceEditor& r = *f.reference;
+    return {f.CB1,   r.CBox51, r.CBox5,  r.CBox31, r.CBox11, r.CBox2,
+            f.CBox6, f.CBox10, r.CBox31, r.CBox1,  r.CBox3,  r.CBox4};
 }
 
 void LanguageControl::StoreComboSelections() {

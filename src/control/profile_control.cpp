@@ -133,18 +133,18 @@ profiles::TEditorState ProfileControl::EditorState() const {
     profiles::TEditorState ed;
     ed.entryName = form_.CBox6->currentText().toStdString();
     ed.startPosition = form_.SE1->value();
-    ed.primaryTolerance = form_.CBox5->currentText().toStdString();
-    ed.primaryOffText = form_.CBox5->itemText(0).toStdString();
-    ed.primaryParameter = Index(form_.CBox2);
-    ed.resistanceUnit = Index(form_.CBox1);
-    ed.inductanceUnit = Index(form_.CBox3);
-    ed.capacitanceUnit = Index(form_.CBox4);
-    ed.primaryReference = form_.E2->text().toStdString();
-    ed.secondaryTolerance = form_.CBox51->currentText().toStdString();
-    ed.secondaryOffText = form_.CBox51->itemText(0).toStdString();
-    ed.secondaryParameter = Index(form_.CBox11);
-    ed.secondaryUnit = Index(form_.CBox31);
-    ed.secondaryReference = form_.E11->text().toStdString();
+    ed.primaryTolerance = form_.reference->CBox5->currentText().toStdString();
+    ed.primaryOffText = form_.reference->CBox5->itemText(0).toStdString();
+    ed.primaryParameter = Index(form_.reference->CBox2);
+    ed.resistanceUnit = Index(form_.reference->CBox1);
+    ed.inductanceUnit = Index(form_.reference->CBox3);
+    ed.capacitanceUnit = Index(form_.reference->CBox4);
+    ed.primaryReference = form_.reference->E2->text().toStdString();
+    ed.secondaryTolerance = form_.reference->CBox51->currentText().toStdString();
+    ed.secondaryOffText = form_.reference->CBox51->itemText(0).toStdString();
+    ed.secondaryParameter = Index(form_.reference->CBox11);
+    ed.secondaryUnit = Index(form_.reference->CBox31);
+    ed.secondaryReference = form_.reference->E11->text().toStdString();
     ed.settings = form_.screen.Settings();
     return ed;
 }
@@ -283,21 +283,22 @@ void ProfileControl::LoadProfileEntry(int n) {
             Text(i18n::proftext::CountLabel) + QString::number(form_.state.ProfileCount));
         return;
     }
-    const profiles::TLoadedEntry l = profiles::LoadEntry(
-        *entry, form_.CBox5->itemText(0).toStdString(), form_.CBox51->itemText(0).toStdString());
+    const profiles::TLoadedEntry l =
+        profiles::LoadEntry(*entry, form_.reference->CBox5->itemText(0).toStdString(),
+                            form_.reference->CBox51->itemText(0).toStdString());
     form_.CBox6->setEditText(Q(l.entryName));
 
-    form_.CBox5->setEditText(Q(l.primaryTolerance));
-    form_.CBox2->setCurrentIndex(l.primaryParameter);
-    QComboBox* units[] = {form_.CBox1, form_.CBox3, form_.CBox4};
+    form_.reference->CBox5->setEditText(Q(l.primaryTolerance));
+    form_.reference->CBox2->setCurrentIndex(l.primaryParameter);
+    QComboBox* units[] = {form_.reference->CBox1, form_.reference->CBox3, form_.reference->CBox4};
     units[l.primaryParameter]->setCurrentIndex(l.primaryUnit);
-    form_.E2->setText(Q(l.primaryReference));
+    form_.reference->E2->setText(Q(l.primaryReference));
 
-    form_.CBox51->setEditText(Q(l.secondaryTolerance));
-    form_.CBox11->setCurrentIndex(l.secondaryParameter);
-    if (l.secondaryUnit) form_.CBox31->setCurrentIndex(*l.secondaryUnit);
+    form_.reference->CBox51->setEditText(Q(l.secondaryTolerance));
+    form_.reference->CBox11->setCurrentIndex(l.secondaryParameter);
+    if (l.secondaryUnit) form_.reference->CBox31->setCurrentIndex(*l.secondaryUnit);
     form_.reference->ShowSecondaryUnitBox();
-    form_.E11->setText(Q(l.secondaryReference));
+    form_.reference->E11->setText(Q(l.secondaryReference));
 
     form_.SE1->setValue(l.startPosition);
 

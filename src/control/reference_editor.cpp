@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -10,9 +12,8 @@
 #include <QSpinBox>
 #include <algorithm>
 
-#include "app/main.h"
-#include "app/step_spin_box.h"
 #include "log/value_prefix.h"
+#include "window/widget_factory.h"
 
 namespace {
 
@@ -31,32 +32,81 @@ int Utf16Before(const QString& text, int codePoints) {
         QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs4.constData()), codePoints).size());
 }
 
+const QStringList kToleranceItems = {"выкл.", "0,2%", "0,3%", "0,5%", "1%", "2%",
+                                     "3%",    "5%",   "10%",  "20%",  ">",  "<"};
+const QStringList kOhmUnits = {"Ом", "кОм", "МОм"};
+
+QLineEdit* ValueEdit(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit("10000", parent);
+    e->setObjectName(name);
+    e->setMaxLength(7);
+    e->setFixedWidth(56);  // seven digits
+    return e;
+}
+
+QComboBox* ToleranceCombo(QWidget* parent, const char* name) {
+    QComboBox* c = widgets::Combo(parent, name, kToleranceItems, true);
+    c->setMaxVisibleItems(16);
+    c->setCurrentText("выкл.");
+    // Typed tolerances are filtered as they are typed; nothing is completed or
+    // added to the list.
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setCompleter(nullptr);
+    return c;
+}
+
 }  // namespace
 
-ReferenceEditor::ReferenceEditor(TForm1& form, QObject* parent)
-    : QObject(parent), form_(form), separator_(Utf8(QLocale().decimalPoint())) {
+ReferenceEditor::ReferenceEditor(QObject* parent)
+    : QObject(parent), separator_(Utf8(QLocale().decimalPoint())) {}
+
+void ReferenceEditor::BuildRows(QFrame* primary, QFrame* secondary, QWidget* afterPrimary) {
+    afterPrimary_ = afterPrimary;
+    auto* primaryRow = widgets::Row(primary, {}, 2);
+    CBox2 = widgets::Combo(primary, "CBox2", {"R", "L", "C"}, false);
+    CBox5 = ToleranceCombo(primary, "CBox5");
+    E2 = ValueEdit(primary, "E2");
+    CBox1 = widgets::Combo(primary, "CBox1", kOhmUnits, false);
+    CBox3 = widgets::Combo(primary, "CBox3", {"мкГн", "мГн", "Гн"}, false);
+    CBox4 = widgets::Combo(primary, "CBox4", {"рФ", "нФ", "мкФ"}, false);
+    CBox3->hide();
+    CBox4->hide();
+    widgets::AddAll(primaryRow, {CBox2, CBox5, E2, CBox1, CBox3, CBox4});
+
+    auto* secondaryRow = widgets::Row(secondary, {}, 2);
+    CBox11 = widgets::Combo(secondary, "CBox11", {"R", "Q", "D"}, false);
+    CBox51 = ToleranceCombo(secondary, "CBox51");
+    E11 = ValueEdit(secondary, "E11");
+    CBox31 = widgets::Combo(secondary, "CBox31", kOhmUnits, false);
+    widgets::AddAll(secondaryRow, {CBox11, CBox51, E11, CBox31});
+
+    // The unit lists take turns in one place: all as wide as the widest, so a
+    // switch of parameter never squeezes its row.
+    int unitWidth = 0;
+    for (QComboBox* unit : {CBox1, CBox3, CBox4, CBox31})
+        unitWidth = std::max(unitWidth, unit->minimumSizeHint().width());
+    for (QComboBox* unit : {CBox1, CBox3, CBox4, CBox31}) unit->setMinimumWidth(unitWidth);
+
     FillToleranceLists();
     // Only what the user does runs the filters and focus moves; the program's
     // own changes (a profile entry loading) are already clean.
-    connect(form_.E2, &QLineEdit::textEdited, this, &ReferenceEditor::E2Change);
-    connect(form_.E11, &QLineEdit::textEdited, this, &ReferenceEditor::E11Change);
-    connect(form_.CBox5->lineEdit(), &QLineEdit::textEdited, this, &ReferenceEditor::CBox5Change);
-    connect(form_.CBox5, &QComboBox::activated, this, &ReferenceEditor::CBox5Confirmed);
-    connect(form_.CBox51->lineEdit(), &QLineEdit::textEdited, this, &ReferenceEditor::CBox51Change);
-    connect(form_.CBox51, &QComboBox::activated, this, &ReferenceEditor::CBox51Confirmed);
+    connect(E2, &QLineEdit::textEdited, this, &ReferenceEditor::E2Change);
+    connect(E11, &QLineEdit::textEdited, this, &ReferenceEditor::E11Change);
+    connect(CBox5->lineEdit(), &QLineEdit::textEdited, this, &ReferenceEditor::CBox5Change);
+    connect(CBox5, &QComboBox::activated, this, &ReferenceEditor::CBox5Confirmed);
+    connect(CBox51->lineEdit(), &QLineEdit::textEdited, this, &ReferenceEditor::CBox51Change);
+    connect(CBox51, &QComboBox::activated, this, &ReferenceEditor::CBox51Confirmed);
     // Enter and Tab confirm a typed tolerance.
-    for (QComboBox* box : {form_.CBox5, form_.CBox51}) {
+    for (QComboBox* box : {CBox5, CBox51}) {
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
     }
-    connect(form_.CBox2, &QComboBox::currentIndexChanged, this,
-            &ReferenceEditor::ShowPrimaryUnitBox);
-    connect(form_.CBox11, &QComboBox::currentIndexChanged, this,
-            &ReferenceEditor::ShowSecondaryUnitBox);
+    connect(CBox2, &QComboBox::currentIndexChanged, this, &ReferenceEditor::ShowPrimaryUnitBox);
+    connect(CBox11, &QComboBox::currentIndexChanged, this, &ReferenceEditor::ShowSecondaryUnitBox);
 }
 
 void ReferenceEditor::FillToleranceLists() {
-    for (QComboBox* box : {form_.CBox5, form_.CBox51}) {
+    for (QComboBox* box : {CBox5, CBox51}) {
         const QSignalBlocker block(box);
         const QString text = box->currentText();
         const std::string off = Utf8(box->itemText(0));
@@ -102,51 +152,52 @@ void ReferenceEditor::NormalizeTolerance(QComboBox* box) {
 }
 
 void ReferenceEditor::E2Change() {
-    switch (form_.CBox2->currentIndex()) {
+    switch (CBox2->currentIndex()) {
         case logcore::primary::L:
-            NormalizeNumber(form_.E2, form_.CBox3, logcore::kHenryExponents);
+            NormalizeNumber(E2, CBox3, logcore::kHenryExponents);
             break;
         case logcore::primary::C:
-            NormalizeNumber(form_.E2, form_.CBox4, logcore::kFaradExponents);
+            NormalizeNumber(E2, CBox4, logcore::kFaradExponents);
             break;
         default:
-            NormalizeNumber(form_.E2, form_.CBox1, logcore::kOhmExponents);
+            NormalizeNumber(E2, CBox1, logcore::kOhmExponents);
             break;
     }
 }
 
 void ReferenceEditor::E11Change() {
-    if (form_.CBox11->currentIndex() == logcore::secondary::R)
-        NormalizeNumber(form_.E11, form_.CBox31, logcore::kOhmExponents);
+    if (CBox11->currentIndex() == logcore::secondary::R)
+        NormalizeNumber(E11, CBox31, logcore::kOhmExponents);
     else
-        NormalizeNumber(form_.E11, nullptr, logcore::kPlainExponents);
+        NormalizeNumber(E11, nullptr, logcore::kPlainExponents);
 }
 
 void ReferenceEditor::CBox5Change() {
-    NormalizeTolerance(form_.CBox5);
+    NormalizeTolerance(CBox5);
 }
 
 void ReferenceEditor::CBox51Change() {
-    NormalizeTolerance(form_.CBox51);
+    NormalizeTolerance(CBox51);
 }
 
 void ReferenceEditor::CBox5Confirmed() {
-    NormalizeTolerance(form_.CBox5);
-    KeepUsableTolerance(form_.CBox5);
-    MoveFocusOn(form_.CBox5, form_.SE2);
+    NormalizeTolerance(CBox5);
+    KeepUsableTolerance(CBox5);
+    MoveFocusOn(CBox5, afterPrimary_);
 }
 
 void ReferenceEditor::CBox51Confirmed() {
-    NormalizeTolerance(form_.CBox51);
-    KeepUsableTolerance(form_.CBox51);
-    MoveFocusOn(form_.CBox51, form_.CBox2);
+    NormalizeTolerance(CBox51);
+    KeepUsableTolerance(CBox51);
+    MoveFocusOn(CBox51, CBox2);
 }
 
 void ReferenceEditor::MoveFocusOn(QComboBox* box, QWidget* next) {
     // A typed text that equals an item is also "chosen" when the box loses
     // the focus; the control the user went to keeps it then.
     const QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != box && focus != box->lineEdit() && focus->window() == &form_) return;
+    if (focus && focus != box && focus != box->lineEdit() && focus->window() == box->window())
+        return;
     next->setFocus();
 }
 
@@ -178,14 +229,14 @@ void ReferenceEditor::KeepUsableTolerance(QComboBox* box) {
 }
 
 void ReferenceEditor::StopWatching() {
-    for (QComboBox* box : {form_.CBox5, form_.CBox51}) {
+    for (QComboBox* box : {CBox5, CBox51}) {
         box->removeEventFilter(this);
         box->lineEdit()->removeEventFilter(this);
     }
 }
 
 QComboBox* ReferenceEditor::ToleranceBoxOf(QObject* watched) const {
-    for (QComboBox* box : {form_.CBox5, form_.CBox51})
+    for (QComboBox* box : {CBox5, CBox51})
         if (watched == box || watched == box->lineEdit()) return box;
     return nullptr;
 }
@@ -207,11 +258,11 @@ bool ReferenceEditor::eventFilter(QObject* watched, QEvent* event) {
          key->key() == Qt::Key_Tab) &&
         !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     if (!confirms) return QObject::eventFilter(watched, event);
-    if (watched == form_.CBox5 || watched == form_.CBox5->lineEdit()) {
+    if (watched == CBox5 || watched == CBox5->lineEdit()) {
         CBox5Confirmed();
         return true;
     }
-    if (watched == form_.CBox51 || watched == form_.CBox51->lineEdit()) {
+    if (watched == CBox51 || watched == CBox51->lineEdit()) {
         CBox51Confirmed();
         return true;
     }
@@ -219,40 +270,40 @@ bool ReferenceEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ReferenceEditor::ShowPrimaryUnitBox() {
-    const int parameter = form_.CBox2->currentIndex();
-    form_.CBox1->setVisible(parameter == logcore::primary::R);
-    form_.CBox3->setVisible(parameter == logcore::primary::L);
-    form_.CBox4->setVisible(parameter == logcore::primary::C);
+    const int parameter = CBox2->currentIndex();
+    CBox1->setVisible(parameter == logcore::primary::R);
+    CBox3->setVisible(parameter == logcore::primary::L);
+    CBox4->setVisible(parameter == logcore::primary::C);
 }
 
 void ReferenceEditor::ShowSecondaryUnitBox() {
-    form_.CBox31->setVisible(form_.CBox11->currentIndex() == logcore::secondary::R);
+    CBox31->setVisible(CBox11->currentIndex() == logcore::secondary::R);
 }
 
 logcore::TReferenceInput ReferenceEditor::Input() const {
     logcore::TReferenceInput in;
-    in.CBox2 = form_.CBox2->currentIndex();
-    in.E2 = Utf8(form_.E2->text());
-    in.CBox1 = form_.CBox1->currentIndex();
-    in.CBox3 = form_.CBox3->currentIndex();
-    in.CBox4 = form_.CBox4->currentIndex();
-    in.CBox5 = Utf8(ToleranceInUse(form_.CBox5));
-    in.CBox5Off = Utf8(form_.CBox5->itemText(0));
-    in.CBox11 = form_.CBox11->currentIndex();
-    in.E11 = Utf8(form_.E11->text());
-    in.CBox31 = form_.CBox31->currentIndex();
-    in.CBox51 = Utf8(ToleranceInUse(form_.CBox51));
-    in.CBox51Off = Utf8(form_.CBox51->itemText(0));
+    in.CBox2 = CBox2->currentIndex();
+    in.E2 = Utf8(E2->text());
+    in.CBox1 = CBox1->currentIndex();
+    in.CBox3 = CBox3->currentIndex();
+    in.CBox4 = CBox4->currentIndex();
+    in.CBox5 = Utf8(ToleranceInUse(CBox5));
+    in.CBox5Off = Utf8(CBox5->itemText(0));
+    in.CBox11 = CBox11->currentIndex();
+    in.E11 = Utf8(E11->text());
+    in.CBox31 = CBox31->currentIndex();
+    in.CBox51 = Utf8(ToleranceInUse(CBox51));
+    in.CBox51Off = Utf8(CBox51->itemText(0));
     in.decimalSeparator = Separator();
     return in;
 }
 
 bool ReferenceEditor::PrimaryOn() const {
-    return ToleranceInUse(form_.CBox5) != form_.CBox5->itemText(0);
+    return ToleranceInUse(CBox5) != CBox5->itemText(0);
 }
 
 bool ReferenceEditor::SecondaryOn() const {
-    return ToleranceInUse(form_.CBox51) != form_.CBox51->itemText(0);
+    return ToleranceInUse(CBox51) != CBox51->itemText(0);
 }
 
 std::int32_t ReferenceEditor::CheckTolerance(const protocol::TMeterState& state,

@@ -16,8 +16,8 @@
 class QComboBox;
 class QEvent;
 class QLineEdit;
+class QFrame;
 class QWidget;
-class TForm1;
 
 // The reference values and tolerances the readings are sorted against: the
 // editor's text filters, which unit list shows, and the check of each shown
@@ -26,7 +26,11 @@ class ReferenceEditor : public QObject {
     Q_OBJECT
 
   public:
-    ReferenceEditor(TForm1& form, QObject* parent);
+    explicit ReferenceEditor(QObject* parent);
+    // Builds the primary row into `primary` and the secondary row into
+    // `secondary`; a confirmed primary tolerance moves the focus on to
+    // `afterPrimary`.
+    void BuildRows(QFrame* primary, QFrame* secondary, QWidget* afterPrimary);
 
     // Text filters of the value and tolerance boxes, run on each change. A
     // unit prefix typed into a value chooses the unit beside it.
@@ -80,7 +84,18 @@ class ReferenceEditor : public QObject {
     QComboBox* ToleranceBoxOf(QObject* watched) const;
     std::string Separator() const { return separator_; }
 
-    TForm1& form_;
+  public:
+    // Primary: parameter, tolerance, value, and the unit list of R, L or C.
+    QComboBox *CBox2 = nullptr, *CBox5 = nullptr;
+    QLineEdit* E2 = nullptr;
+    QComboBox *CBox1 = nullptr, *CBox3 = nullptr, *CBox4 = nullptr;
+    // Secondary: parameter, tolerance, value, unit.
+    QComboBox *CBox11 = nullptr, *CBox51 = nullptr;
+    QLineEdit* E11 = nullptr;
+    QComboBox* CBox31 = nullptr;
+
+  private:
+    QWidget* afterPrimary_ = nullptr;
     std::string separator_;  // the locale's decimal separator
     logcore::TDeviations deviations_;
     // The value box whose last edit was a Cyrillic "м", and its number then:

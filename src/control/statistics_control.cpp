@@ -30,9 +30,9 @@ StatisticsControl::StatisticsControl(TForm1& form, QObject* parent)
     form_.BStat->setToolTip(shortcut_->shortcut().toString(QKeySequence::NativeText));
     ApplyTexts();
     // The plots tell the editor's tolerance state and the parameters' units.
-    for (QComboBox* box : {form_.CBox5, form_.CBox2, form_.CBox11})
+    for (QComboBox* box : {form_.reference->CBox5, form_.reference->CBox2, form_.reference->CBox11})
         connect(box, &QComboBox::currentTextChanged, this, [this] { ScheduleRefresh(); });
-    connect(form_.E2, &QLineEdit::textChanged, this, [this] { ScheduleRefresh(); });
+    connect(form_.reference->E2, &QLineEdit::textChanged, this, [this] { ScheduleRefresh(); });
     refresh_->setObjectName("TStat");
     refresh_->setSingleShot(true);
     refresh_->setInterval(kRefreshMs);

@@ -15,6 +15,7 @@
 #include "app/log_table.h"
 #include "app/log_table_model.h"
 #include "app/main.h"
+#include "control/reference_editor.h"
 #include "control/sorting_control.h"
 #include "control/sorting_window.h"
 #include "control/sweep_control.h"
@@ -68,7 +69,7 @@ class SortingWindowTest : public QObject {
         f.CB1->setCurrentIndex(0);  // the fastest report interval
         emit f.CB1->activated(0);
         QTRY_COMPARE_WITH_TIMEOUT(session_->meter->Meter().Settings().Rate(), 3, 3000);
-        TypeInto(f.E2, "1000", Qt::Key_Tab);  // the reference, 1 kΩ
+        TypeInto(f.reference->E2, "1000", Qt::Key_Tab);  // the reference, 1 kΩ
         f.sorting->Shortcut()->trigger();
         window_ = f.sorting->Window();
         QVERIFY(window_ && window_->isVisible());

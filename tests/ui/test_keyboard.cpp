@@ -21,6 +21,7 @@
 #include "control/front_panel.h"
 #include "control/picker_control.h"
 #include "control/recording_control.h"
+#include "control/reference_editor.h"
 #include "support/pty_port.h"
 #include "support/rlcd_frames.h"
 
@@ -295,7 +296,7 @@ class KeyboardTest : public QObject {
 
         // A text box keeps its own editing keys: deleting a word there is no
         // clear of the log.
-        QTest::mouseClick(f.E2, Qt::LeftButton);
+        QTest::mouseClick(f.reference->E2, Qt::LeftButton);
         Press(f, Qt::Key_Delete, Qt::ControlModifier);
         Press(f, Qt::Key_Backspace, Qt::ControlModifier);
         QCOMPARE(FilledRows(f), 1);

@@ -121,17 +121,24 @@ class LanguageTest : public QObject {
             QComboBox* combo;
             int index;
         };
-        const Choice choices[] = {{f.CB1, 2},    {f.CBox51, 3}, {f.CBox5, 4},  {f.CBox31, 2},
-                                  {f.CBox11, 1}, {f.CBox2, 1},  {f.CBox10, 1}, {f.CBox1, 1},
-                                  {f.CBox3, 2},  {f.CBox4, 1}};
+        const Choice choices[] = {{f.CB1, 2},
+                                  {f.reference->CBox51, 3},
+                                  {f.reference->CBox5, 4},
+                                  {f.reference->CBox31, 2},
+                                  {f.reference->CBox11, 1},
+                                  {f.reference->CBox2, 1},
+                                  {f.CBox10, 1},
+                                  {f.reference->CBox1, 1},
+                                  {f.reference->CBox3, 2},
+                                  {f.reference->CBox4, 1}};
         for (const Choice& c : choices) c.combo->setCurrentIndex(c.index);
-        QVERIFY(!f.CBox1->isVisibleTo(&f) && !f.CBox4->isVisibleTo(&f));
+        QVERIFY(!f.reference->CBox1->isVisibleTo(&f) && !f.reference->CBox4->isVisibleTo(&f));
         const i18n::TTranslationTables en = ShippedEnglish();
 
         Pick(f, 1);
         QCOMPARE(f.language->Engine().Current().name, std::string("English"));
         for (const Choice& c : choices) QCOMPARE(c.combo->currentIndex(), c.index);
-        QCOMPARE(f.CBox3->itemText(2).toStdString(),
+        QCOMPARE(f.reference->CBox3->itemText(2).toStdString(),
                  *en.Property({i18n::kItems, "CBox3", "Form1", 2}));
         QCOMPARE(f.CBox10->currentText().toStdString(),
                  *en.Property({i18n::kItems, "CBox10", "Form1", 1}));
@@ -139,17 +146,17 @@ class LanguageTest : public QObject {
         Pick(f, 0);
         QCOMPARE(f.language->Engine().CurrentIndex(), 0);
         for (const Choice& c : choices) QCOMPARE(c.combo->currentIndex(), c.index);
-        QCOMPARE(f.CBox3->itemText(2), QString("Гн"));
+        QCOMPARE(f.reference->CBox3->itemText(2), QString("Гн"));
         QCOMPARE(f.CBox10->currentText(), QString("Мульти"));
     }
 
     void typedToleranceSurvivesAndTheOffEntryFollows() {
         TForm1& f = *f_;
-        f.CBox5->setEditText("1,5%");
-        QCOMPARE(f.CBox51->currentText(), QString("выкл."));
+        f.reference->CBox5->setEditText("1,5%");
+        QCOMPARE(f.reference->CBox51->currentText(), QString("выкл."));
         Pick(f, 1);
-        QCOMPARE(f.CBox5->currentText(), QString("1,5%"));
-        QCOMPARE(f.CBox51->currentText().toStdString(),
+        QCOMPARE(f.reference->CBox5->currentText(), QString("1,5%"));
+        QCOMPARE(f.reference->CBox51->currentText().toStdString(),
                  *ShippedEnglish().Property({i18n::kItems, "CBox51", "Form1", 0}));
     }
 
@@ -497,14 +504,14 @@ class LanguageTest : public QObject {
         const profiles::Bytes bytes = profiles::NewProfile(e);
         const QString path = fixture_->settingsDir.filePath("a.hex1");
         WriteBytes(path, std::string(bytes.begin(), bytes.end()));
-        f.CBox5->setCurrentIndex(3);
-        f.CBox51->setCurrentIndex(2);
+        f.reference->CBox5->setCurrentIndex(3);
+        f.reference->CBox51->setCurrentIndex(2);
         QVERIFY(f.profileControl->OpenProfile(path));
         QCOMPARE(f.reference->PrimaryOn(), !off);
 
         for (int language : {1, 0}) {
             Pick(f, language);
-            for (QComboBox* box : {f.CBox5, f.CBox51}) {
+            for (QComboBox* box : {f.reference->CBox5, f.reference->CBox51}) {
                 QCOMPARE(box->currentText(), off ? box->itemText(0) : stored);
                 QVERIFY(box->currentText() != box->itemText(0) || off);
             }

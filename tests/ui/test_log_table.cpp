@@ -12,6 +12,7 @@
 #include "app/log_table_model.h"
 #include "app/main.h"
 #include "control/recording_control.h"
+#include "control/reference_editor.h"
 #include "display/contrast.h"
 #include "support/form_fixture.h"
 #include "support/rlcd_frames.h"
@@ -129,12 +130,12 @@ class LogTableTest : public QObject {
 
     void bothTolerancesOffKeepAnOlderRejectMark() {
         TForm1& f = *f_;
-        f.CBox5->setEditText("1%");  // 1000 Ω against 10000 Ω: a reject
+        f.reference->CBox5->setEditText("1%");  // 1000 Ω against 10000 Ω: a reject
         FeedRlcd(f, {});
         f.SE1->setValue(1);
         f.log->AppendLogRow();
         QCOMPARE(f.SG->Cells().Cell(1, 7), QString("+"));
-        f.CBox5->setEditText(f.CBox5->itemText(0));
+        f.reference->CBox5->setEditText(f.reference->CBox5->itemText(0));
         FeedRlcd(f, {});
         f.SE1->setValue(1);
         f.log->AppendLogRow();
@@ -145,15 +146,15 @@ class LogTableTest : public QObject {
     // Each row keeps the colours of its own verdict, whatever later readings do.
     void rejectColoursFollowEachRowsOwnVerdict() {
         TForm1& f = *f_;
-        f.CBox5->setEditText("1%");
-        f.CBox51->setEditText("1%");
-        f.E11->setText("1000");                   // secondary R against 1000 Ω
+        f.reference->CBox5->setEditText("1%");
+        f.reference->CBox51->setEditText("1%");
+        f.reference->E11->setText("1000");        // secondary R against 1000 Ω
         FeedRlcd(f, {.rs = 2000, .hold = true});  // primary out, secondary out
-        f.E2->setText("2000");
+        f.reference->E2->setText("2000");
         FeedRlcd(f, {.rs = 2000, .hold = true});  // primary in, secondary out
-        f.E11->setText("2000");
+        f.reference->E11->setText("2000");
         FeedRlcd(f, {.rs = 2000, .hold = true});  // both in
-        f.E2->setText("1000");
+        f.reference->E2->setText("1000");
         FeedRlcd(f, {.rs = 2000, .hold = true});  // primary out only
 
         struct Expected {
@@ -191,15 +192,15 @@ class LogTableTest : public QObject {
     void rlcScreenTurnsRedOnARejectAndBackOnAPass() {
         TForm1& f = *f_;
         const QColor neutral = f.Panel_RLCD->palette().color(QPalette::Window);
-        f.CBox5->setEditText("5%");
+        f.reference->CBox5->setEditText("5%");
         FeedRlcd(f, {.rs = 2000});
         QCOMPARE(f.Panel_RLCD->palette().color(QPalette::Window), kRed);
         QVERIFY(f.Panel_RD->palette().color(QPalette::Window) != kRed);
-        f.E2->setText("2000");
+        f.reference->E2->setText("2000");
         FeedRlcd(f, {.rs = 2000});
         QCOMPARE(f.Panel_RLCD->palette().color(QPalette::Window), neutral);
         // A power-save report is not checked: the colour stays.
-        f.E2->setText("");
+        f.reference->E2->setText("");
         FeedRlcd(f, {.powerSave = true});
         QCOMPARE(f.Panel_RLCD->palette().color(QPalette::Window), neutral);
         QCOMPARE(f.SG->Cells().Cell(1, 0), QString());

@@ -28,6 +28,7 @@
 #include "control/front_panel.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
+#include "control/reference_editor.h"
 #include "profiles/profile_file.h"
 #include "protocol/command.h"
 #include "support/failing_disk.h"
@@ -201,13 +202,13 @@ class ProfilesTest : public QObject {
         QCOMPARE(f.CBox6->count(), 3);
         QCOMPARE(f.CBox6->itemText(2), QString("L3"));
         QCOMPARE(f.CBox6->currentText(), QString("R1"));
-        QCOMPARE(f.CBox2->currentIndex(), 2);
-        QVERIFY(f.CBox4->isVisibleTo(&f) && !f.CBox1->isVisibleTo(&f));
-        QCOMPARE(f.CBox4->currentIndex(), 1);
-        QCOMPARE(f.E2->text(), QString("4,7"));
-        QCOMPARE(f.CBox5->currentText(), QString("1%"));
-        QCOMPARE(f.CBox51->currentText(), f.CBox51->itemText(0));
-        QVERIFY(!f.CBox31->isVisibleTo(&f));
+        QCOMPARE(f.reference->CBox2->currentIndex(), 2);
+        QVERIFY(f.reference->CBox4->isVisibleTo(&f) && !f.reference->CBox1->isVisibleTo(&f));
+        QCOMPARE(f.reference->CBox4->currentIndex(), 1);
+        QCOMPARE(f.reference->E2->text(), QString("4,7"));
+        QCOMPARE(f.reference->CBox5->currentText(), QString("1%"));
+        QCOMPARE(f.reference->CBox51->currentText(), f.reference->CBox51->itemText(0));
+        QVERIFY(!f.reference->CBox31->isVisibleTo(&f));
         QCOMPARE(f.SE1->value(), 5);
         QCOMPARE(f.screen.Settings().SourceIndex(), 0);
         QCOMPARE(f.screen.Settings().Reserved17(), 0);

@@ -55,7 +55,7 @@ class ReferenceEditorTest : public QObject {
     void typedReferenceKeepsDigitsAndOneSeparator() {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        for (QLineEdit* edit : {f_->E2, f_->E11}) {
+        for (QLineEdit* edit : {f_->reference->E2, f_->reference->E11}) {
             edit->setFocus();
             edit->clear();
             QTest::keyClicks(edit, typed);
@@ -65,12 +65,12 @@ class ReferenceEditorTest : public QObject {
     }
 
     void caretStaysWhereTheUserTyped() {
-        f_->E2->setFocus();
-        f_->E2->setText("1234");
-        f_->E2->setCursorPosition(2);
-        QTest::keyClick(f_->E2, Qt::Key_X);
-        QCOMPARE(f_->E2->text(), QString("1234"));
-        QCOMPARE(f_->E2->cursorPosition(), 2);
+        f_->reference->E2->setFocus();
+        f_->reference->E2->setText("1234");
+        f_->reference->E2->setCursorPosition(2);
+        QTest::keyClick(f_->reference->E2, Qt::Key_X);
+        QCOMPARE(f_->reference->E2->text(), QString("1234"));
+        QCOMPARE(f_->reference->E2->cursorPosition(), 2);
     }
 
     // A typed tolerance stays in its box while it is typed ("0,5" would be
@@ -105,7 +105,7 @@ class ReferenceEditorTest : public QObject {
         if (confirm == "Return") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         if (confirm == "Enter") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         if (confirm == "Tab") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        if (confirm == "click") QTest::mouseClick(f_->E11, Qt::LeftButton);
+        if (confirm == "click") QTest::mouseClick(f_->reference->E11, Qt::LeftButton);
         QCOMPARE(combo->currentText(), QString("0,5%"));
         QWidget* expected = f_->findChild<QWidget*>(next);
         QWidget* focus = QApplication::focusWidget();
@@ -138,14 +138,14 @@ class ReferenceEditorTest : public QObject {
         QVERIFY(!combo->currentText().contains('1'));
         if (confirm == "Return") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         if (confirm == "Tab") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        if (confirm == "click") QTest::mouseClick(f_->E11, Qt::LeftButton);
+        if (confirm == "click") QTest::mouseClick(f_->reference->E11, Qt::LeftButton);
         QCOMPARE(combo->currentText(), QString("1%"));
 
         // 1000 Ω against 1000 Ω, Q against Q: both within 1 %.
-        f_->E2->setText("1");
-        f_->CBox1->setCurrentIndex(1);
-        f_->CBox11->setCurrentIndex(logcore::secondary::Q);
-        f_->E11->setText("2");
+        f_->reference->E2->setText("1");
+        f_->reference->CBox1->setCurrentIndex(1);
+        f_->reference->CBox11->setCurrentIndex(logcore::secondary::Q);
+        f_->reference->E11->setText("2");
         FeedRlcd(*f_, {.rs = 1000.0f, .xs = 2000.0f});
         QCOMPARE(f_->screen.State().ToleranceVerdict, 0);
     }
@@ -168,10 +168,10 @@ class ReferenceEditorTest : public QObject {
         QFETCH(int, item);
         QFETCH(QString, typing);
         f_->SB4->setChecked(false);
-        f_->E2->setText("1");
-        f_->CBox1->setCurrentIndex(1);
-        f_->CBox11->setCurrentIndex(logcore::secondary::Q);
-        f_->E11->setText("0,01");
+        f_->reference->E2->setText("1");
+        f_->reference->CBox1->setCurrentIndex(1);
+        f_->reference->CBox11->setCurrentIndex(logcore::secondary::Q);
+        f_->reference->E11->setText("0,01");
         auto* combo = f_->findChild<QComboBox*>(box);
         combo->setCurrentIndex(item);
         emit combo->activated(item);
@@ -192,8 +192,9 @@ class ReferenceEditorTest : public QObject {
 
     // Chosen from the list, a tolerance moves the focus on at once.
     void chosenToleranceMovesTheFocusOn() {
-        for (auto [box, next] : {std::pair<QComboBox*, QWidget*>{f_->CBox5, f_->SE2},
-                                 std::pair<QComboBox*, QWidget*>{f_->CBox51, f_->CBox2}}) {
+        for (auto [box, next] :
+             {std::pair<QComboBox*, QWidget*>{f_->reference->CBox5, f_->SE2},
+              std::pair<QComboBox*, QWidget*>{f_->reference->CBox51, f_->reference->CBox2}}) {
             QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
             box->showPopup();
             QAbstractItemView* view = box->view();
@@ -261,8 +262,8 @@ class ReferenceEditorTest : public QObject {
         QFETCH(QString, value);
         QFETCH(QString, unitBox);
         QFETCH(QString, unit);
-        (primary ? f_->CBox2 : f_->CBox11)->setCurrentIndex(parameter);
-        QLineEdit* edit = primary ? f_->E2 : f_->E11;
+        (primary ? f_->reference->CBox2 : f_->reference->CBox11)->setCurrentIndex(parameter);
+        QLineEdit* edit = primary ? f_->reference->E2 : f_->reference->E11;
         QTest::mouseClick(edit, Qt::LeftButton);
         edit->selectAll();
         for (const QChar ch : typed) {
@@ -275,11 +276,11 @@ class ReferenceEditorTest : public QObject {
 
     // "1k" against a 1 kΩ part passes, where the dropped letter made it 1 Ω.
     void kiloReferenceSortsAKiloOhmPart() {
-        f_->CBox5->setCurrentIndex(4);  // 1%
-        emit f_->CBox5->activated(4);
-        QTest::mouseClick(f_->E2, Qt::LeftButton);
-        f_->E2->selectAll();
-        QTest::keyClicks(f_->E2, "1k");
+        f_->reference->CBox5->setCurrentIndex(4);  // 1%
+        emit f_->reference->CBox5->activated(4);
+        QTest::mouseClick(f_->reference->E2, Qt::LeftButton);
+        f_->reference->E2->selectAll();
+        QTest::keyClicks(f_->reference->E2, "1k");
         f_->SB4->setChecked(false);
         FeedRlcd(*f_, {.rs = 1004.0f});
         QCOMPARE(f_->screen.State().ToleranceVerdict, 0);
@@ -291,11 +292,11 @@ class ReferenceEditorTest : public QObject {
         TForm1& f = *f_;
         f.state.MeterConnected = true;
         f.SB4->setChecked(false);
-        f.CBox5->setCurrentIndex(5);  // 2%
-        emit f.CBox5->activated(5);
+        f.reference->CBox5->setCurrentIndex(5);  // 2%
+        emit f.reference->CBox5->activated(5);
         FeedRlcd(f, {.rs = 1000.0f});  // against 10000 Ом: -90 %
         auto spaceFromTheUnitList = [&f] {
-            QTest::mouseClick(f.CBox1, Qt::LeftButton);
+            QTest::mouseClick(f.reference->CBox1, Qt::LeftButton);
             if (QWidget* popup = QApplication::activePopupWidget())
                 QTest::keyClick(popup, Qt::Key_Escape);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -305,10 +306,10 @@ class ReferenceEditorTest : public QObject {
         QCOMPARE(cells.Cell(1, 7), QString("+"));
         QCOMPARE(cells.Cell(1, 8), QString("-90,00"));
 
-        QTest::mouseClick(f.E2, Qt::LeftButton);
-        f.E2->selectAll();
-        QTest::keyClick(f.E2, Qt::Key_Backspace);
-        QCOMPARE(f.E2->text(), QString());
+        QTest::mouseClick(f.reference->E2, Qt::LeftButton);
+        f.reference->E2->selectAll();
+        QTest::keyClick(f.reference->E2, Qt::Key_Backspace);
+        QCOMPARE(f.reference->E2->text(), QString());
         FeedRlcd(f, {.rs = 1000.0f});
         QCOMPARE(f.screen.State().ToleranceVerdict, 20);
         spaceFromTheUnitList();
@@ -328,7 +329,7 @@ class ReferenceEditorTest : public QObject {
     void chosenOffAndLimitEntriesStayAsChosen() {
         QFETCH(int, item);
         QFETCH(QString, shown);
-        for (QComboBox* box : {f_->CBox5, f_->CBox51}) {
+        for (QComboBox* box : {f_->reference->CBox5, f_->reference->CBox51}) {
             box->setCurrentIndex(item);
             emit box->activated(item);
             QCOMPARE(box->currentText(), shown);
@@ -338,20 +339,20 @@ class ReferenceEditorTest : public QObject {
     void toleranceItemsUseTheLocalesSeparator() {
         const QStringList comma = {"выкл.", "0,2%", "0,3%", "0,5%", "1%", "2%",
                                    "3%",    "5%",   "10%",  "20%",  ">",  "<"};
-        QCOMPARE(Items(f_->CBox5), comma);
-        QCOMPARE(Items(f_->CBox51), comma);
-        QCOMPARE(f_->CBox5->currentText(), QString("выкл."));
+        QCOMPARE(Items(f_->reference->CBox5), comma);
+        QCOMPARE(Items(f_->reference->CBox51), comma);
+        QCOMPARE(f_->reference->CBox5->currentText(), QString("выкл."));
 
         // Under a point locale "0.2%" means 0.2 %, not 2 %.
         QLocale::setDefault(QLocale::c());
         FormFixture point;
         TForm1& f = *point.form;
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        QCOMPARE(f.CBox5->itemText(1), QString("0.2%"));
-        f.CBox5->setCurrentIndex(1);
-        emit f.CBox5->activated(1);
-        QCOMPARE(f.CBox5->currentText(), QString("0.2%"));
-        f.E2->setText("1000");
+        QCOMPARE(f.reference->CBox5->itemText(1), QString("0.2%"));
+        f.reference->CBox5->setCurrentIndex(1);
+        emit f.reference->CBox5->activated(1);
+        QCOMPARE(f.reference->CBox5->currentText(), QString("0.2%"));
+        f.reference->E2->setText("1000");
         f.SB4->setChecked(false);
         FeedRlcd(f, {.rs = 1001.5f});  // +0.15 %
         QCOMPARE(f.screen.State().ToleranceVerdict, 0);
@@ -369,22 +370,22 @@ class ReferenceEditorTest : public QObject {
     void parameterChoiceShowsItsUnitList() {
         QFETCH(int, parameter);
         QFETCH(QString, shown);
-        f_->CBox4->setCurrentIndex(1);
-        f_->CBox2->setCurrentIndex(parameter);
-        for (QComboBox* unit : {f_->CBox1, f_->CBox3, f_->CBox4})
+        f_->reference->CBox4->setCurrentIndex(1);
+        f_->reference->CBox2->setCurrentIndex(parameter);
+        for (QComboBox* unit : {f_->reference->CBox1, f_->reference->CBox3, f_->reference->CBox4})
             QCOMPARE(unit->isVisible(), unit->objectName() == shown);
-        QCOMPARE(f_->CBox4->currentIndex(), 1);  // a hidden box keeps its choice
+        QCOMPARE(f_->reference->CBox4->currentIndex(), 1);  // a hidden box keeps its choice
 
         const bool secondaryUnit = parameter == 0;  // R; Q and D have none
-        f_->CBox11->setCurrentIndex(parameter);
-        QCOMPARE(f_->CBox31->isVisible(), secondaryUnit);
+        f_->reference->CBox11->setCurrentIndex(parameter);
+        QCOMPARE(f_->reference->CBox31->isVisible(), secondaryUnit);
     }
 
     // Every control of the reference area shows whole: none lies over another
     // or outside its panel, so both tolerance boxes show their arrows.
     void referenceControlsShowWhole() {
         for (int parameter = 0; parameter < 3; ++parameter) {
-            f_->CBox2->setCurrentIndex(parameter);
+            f_->reference->CBox2->setCurrentIndex(parameter);
             QApplication::processEvents();
             for (QWidget* panel :
                  {static_cast<QWidget*>(f_->Panel8), static_cast<QWidget*>(f_->Panel11)}) {

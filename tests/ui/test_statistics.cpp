@@ -19,6 +19,7 @@
 #include "app/log_table.h"
 #include "app/main.h"
 #include "control/recording_control.h"
+#include "control/reference_editor.h"
 #include "control/statistics_control.h"
 #include "control/statistics_window.h"
 #include "log/stat_report.h"
@@ -69,10 +70,10 @@ class StatisticsTest : public QObject {
         f_->SB4->setChecked(false);
         f_->show();
         // Sorted against 1 kOhm at 5 %.
-        f_->CBox2->setCurrentIndex(0);
-        f_->E2->setText("1");
-        f_->CBox1->setCurrentIndex(1);
-        f_->CBox5->setCurrentText("5%");
+        f_->reference->CBox2->setCurrentIndex(0);
+        f_->reference->E2->setText("1");
+        f_->reference->CBox1->setCurrentIndex(1);
+        f_->reference->CBox5->setCurrentText("5%");
         f_->SP1->setEnabled(true);
         f_->SP1->click();  // recording: every frame is a row
         QVERIFY(f_->recording->Running());
@@ -312,9 +313,9 @@ class StatisticsTest : public QObject {
         QVERIFY(!w->PrimaryPlot().x->isVisible());
         QVERIFY(!w->PrimaryPlot().y->isVisible());
         QCOMPARE(w->HistogramChart()->title(), nothing);  // 5 % is set in the editor
-        f.CBox5->setCurrentIndex(0);                      // off
+        f.reference->CBox5->setCurrentIndex(0);           // off
         QTRY_COMPARE(w->HistogramChart()->title(), Label(f, i18n::stat::NoPercentTolerance));
-        f.CBox5->setCurrentText("5%");
+        f.reference->CBox5->setCurrentText("5%");
         QTRY_COMPARE(w->HistogramChart()->title(), nothing);
         Feed(f, 1000.0f);
         QTRY_COMPARE(w->Figure(Label(f, i18n::stat::Rows)), QString("1"));

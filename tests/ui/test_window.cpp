@@ -15,6 +15,7 @@
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/reference_editor.h"
 #include "support/form_fixture.h"
 #include "window/widget_factory.h"
 
@@ -168,14 +169,14 @@ class WindowTest : public QObject {
 
     void referenceControlsStartAsDesigned() {
         TForm1& f = *form_;
-        QVERIFY(f.CBox1->isVisibleTo(&f));
-        QVERIFY(!f.CBox3->isVisibleTo(&f));
-        QVERIFY(!f.CBox4->isVisibleTo(&f));
-        QCOMPARE(f.CBox5->currentText(), QString("выкл."));
-        QCOMPARE(f.CBox5->maxVisibleItems(), 16);
+        QVERIFY(f.reference->CBox1->isVisibleTo(&f));
+        QVERIFY(!f.reference->CBox3->isVisibleTo(&f));
+        QVERIFY(!f.reference->CBox4->isVisibleTo(&f));
+        QCOMPARE(f.reference->CBox5->currentText(), QString("выкл."));
+        QCOMPARE(f.reference->CBox5->maxVisibleItems(), 16);
         QCOMPARE(f.CBox6->maxVisibleItems(), 20);
         QCOMPARE(f.CBox6->lineEdit()->maxLength(), 18);
-        for (QLineEdit* e : {f.E2, f.E11}) {
+        for (QLineEdit* e : {f.reference->E2, f.reference->E11}) {
             QCOMPARE(e->text(), QString("10000"));
             QCOMPARE(e->maxLength(), 7);
         }
