@@ -7,7 +7,6 @@
 #include "connection/link_events.h"
 #include "link/meter_radio.h"
 #include "protocol/frame.h"
-#include "window/enable_timer.h"
 #include "window/program_state.h"
 
 BleLink::BleLink(TProgramState& state, BleCentral& central, LinkEvents& events, QTimer* serviceWait,

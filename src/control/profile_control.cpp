@@ -473,7 +473,7 @@ void ProfileControl::SB3Click() {
 void ProfileControl::SB4Click() {
     form_.SetDisplayColour(form_.Panel_RLCD, TForm1::kDisplayColour);
     const bool editing = form_.SB4->isChecked();
-    for (QPushButton* b : {form_.Button_Add, form_.Button_DEL, form_.BB1}) b->setEnabled(editing);
+    EnableEntryButtons(editing);
     if (editing) {
         form_.frontPanel->AllowHold(false);
         if (form_.SP1->isEnabled()) form_.recording->AllowStart(false);
@@ -515,6 +515,9 @@ void ProfileControl::ShowProfileInGrid(int first) {
 
 void ProfileControl::LinkChanged(bool connected) {
     form_.SB4->setChecked(!connected);
-    for (QPushButton* b : {form_.Button_Add, form_.Button_DEL, form_.BB1})
-        b->setEnabled(!connected);
+    EnableEntryButtons(!connected);
+}
+
+void ProfileControl::EnableEntryButtons(bool enabled) {
+    for (QPushButton* b : {form_.Button_Add, form_.Button_DEL, form_.BB1}) b->setEnabled(enabled);
 }

@@ -64,6 +64,8 @@ class ProfileControl : public QObject {
     QString ChooseFile(bool save);
 
   private:
+    // Storing, deleting and adding entries: only while the profile is edited.
+    void EnableEntryButtons(bool enabled);
     profiles::TEditorState EditorState() const;
     std::optional<QByteArray> ReadProfileFile(const QString& path);
     // The open profile's bytes to read; none (and a line in the connection
