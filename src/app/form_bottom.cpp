@@ -13,6 +13,7 @@
 
 #include "app/log_grid.h"
 #include "app/main.h"
+#include "control/statistics_control.h"
 #include "app/step_spin_box.h"
 #include "control/action_notes.h"
 #include "control/reference_editor.h"
@@ -160,8 +161,7 @@ void TForm1::BuildRecordingArea(QFrame* area) {
     B5 = Button(Panel13, "B5", "Очистка", 104, 29);
     grid->addWidget(Button4, 0, 3);
     grid->addWidget(B5, 1, 3);
-    BStat = Button(Panel13, "BStat", "", 76, 29);
-    grid->addWidget(BStat, 0, 4);
+    grid->addWidget(statistics->BuildButton(Panel13), 0, 4);
     BJournal = Button(Panel13, "BJournal", "", 76, 29);
     grid->addWidget(BJournal, 1, 4);
     BSweep = Button(Panel13, "BSweep", "", 76, 29);

@@ -111,7 +111,6 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
         ports.settingsFolder.isEmpty() ? SettingsStore::DefaultFolder() : ports.settingsFolder;
     const QString journalFolder = settingsFolder + "/journal";
     log = new LogTable(*this, journalFolder, this);
-    statistics = new StatisticsControl(*this, this);
     connect(log, &LogTable::RowAppended, statistics, &StatisticsControl::RowAppended);
     connect(log, &LogTable::LogEmptied, statistics, &StatisticsControl::LogEmptied);
     sweep = new SweepControl(*this, this);
@@ -337,6 +336,7 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
         state, screen, connection->Commands(), [this] { return SB4->isChecked(); }, this);
     notes = new ActionNotes(*connection, this);
     reference = new ReferenceEditor(this);
+    statistics = new StatisticsControl(*this, lexicons, screen, *reference, this);
 }
 
 void TForm1::WireFrontPanel() {

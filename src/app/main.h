@@ -193,8 +193,6 @@ class TForm1 : public QMainWindow {
     QSpinBox* SE1;
     DropDownCombo* CB1;
     QPushButton *SP1, *Button4, *B5;
-    // Opens the statistics window.
-    QPushButton* BStat;
     // Opens the frequency sweep window.
     QPushButton* BSweep;
     // Opens the sorting bench window.

@@ -17,7 +17,7 @@ LanguageControl::LanguageControl(TForm1& form, const QString& languageFolder, QO
     // These show lexicon items, language names or the user's data.
     for (QObject* o : std::initializer_list<QObject*>{
              form_.LangCombo1, form_.JvP8, form_.JvP1, form_.JvP11, form_.CBox6,
-             form_.connection->Memo1, form_.BStat, form_.notes->LNote, form_.BJournal, form_.BSweep,
+             form_.connection->Memo1, form_.notes->LNote, form_.BJournal, form_.BSweep,
              form_.BSort, form_.BMqtt})
         TLangManClient::MarkNotTranslatable(o);
     client_.Capture();

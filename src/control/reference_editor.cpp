@@ -103,6 +103,9 @@ void ReferenceEditor::BuildRows(QFrame* primary, QFrame* secondary, QWidget* aft
     }
     connect(CBox2, &QComboBox::currentIndexChanged, this, &ReferenceEditor::ShowPrimaryUnitBox);
     connect(CBox11, &QComboBox::currentIndexChanged, this, &ReferenceEditor::ShowSecondaryUnitBox);
+    for (QComboBox* box : {CBox5, CBox2, CBox11})
+        connect(box, &QComboBox::currentTextChanged, this, &ReferenceEditor::Edited);
+    connect(E2, &QLineEdit::textChanged, this, &ReferenceEditor::Edited);
 }
 
 void ReferenceEditor::FillToleranceLists() {

@@ -66,6 +66,10 @@ class ReferenceEditor : public QObject {
     // down confirm nothing.
     void StopWatching();
 
+  signals:
+    // A value, a tolerance or a parameter changed, by the user or the program.
+    void Edited();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

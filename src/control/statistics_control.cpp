@@ -8,58 +8,71 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/main.h"
+#include "control/lang_client.h"
 #include "control/reference_editor.h"
 #include "control/statistics_window.h"
 #include "log/axis_ticks.h"
+#include "window/widget_factory.h"
 
-StatisticsControl::StatisticsControl(TForm1& form, QObject* parent)
-    : QObject(parent), form_(form), shortcut_(new QAction(&form)), refresh_(new QTimer(this)) {
+StatisticsControl::StatisticsControl(QWidget& window, const i18n::TLexicons& lexicons,
+                                     const display::TScreenState& screen,
+                                     ReferenceEditor& reference, QObject* parent)
+    : QObject(parent),
+      window_(window),
+      lexicons_(lexicons),
+      screen_(screen),
+      reference_(reference),
+      shortcut_(new QAction(&window)),
+      refresh_(new QTimer(this)) {
     shortcut_->setObjectName("ActionStatistics");
     shortcut_->setShortcut(QKeySequence(Qt::Key_F7));
     shortcut_->setShortcutContext(Qt::WindowShortcut);
-    form_.addAction(shortcut_);
+    window_.addAction(shortcut_);
     // F7 opens the window and closes it again.
     connect(shortcut_, &QAction::triggered, this, [this] {
-        if (window_ && window_->isVisible())
-            window_->close();
+        if (statWindow_ && statWindow_->isVisible())
+            statWindow_->close();
         else
             BStatClick();
     });
-    connect(form_.BStat, &QPushButton::clicked, this, [this] { BStatClick(); });
-    form_.BStat->setToolTip(shortcut_->shortcut().toString(QKeySequence::NativeText));
-    ApplyTexts();
     // The plots tell the editor's tolerance state and the parameters' units.
-    for (QComboBox* box : {form_.reference->CBox5, form_.reference->CBox2, form_.reference->CBox11})
-        connect(box, &QComboBox::currentTextChanged, this, [this] { ScheduleRefresh(); });
-    connect(form_.reference->E2, &QLineEdit::textChanged, this, [this] { ScheduleRefresh(); });
+    connect(&reference_, &ReferenceEditor::Edited, this, [this] { ScheduleRefresh(); });
     refresh_->setObjectName("TStat");
     refresh_->setSingleShot(true);
     refresh_->setInterval(kRefreshMs);
     connect(refresh_, &QTimer::timeout, this, [this] { Refresh(); });
 }
 
+QPushButton* StatisticsControl::BuildButton(QWidget* parent) {
+    BStat = widgets::Button(parent, "BStat", "", 76, 29);
+    TLangManClient::MarkNotTranslatable(BStat);  // its text is a lexicon item
+    connect(BStat, &QPushButton::clicked, this, [this] { BStatClick(); });
+    BStat->setToolTip(shortcut_->shortcut().toString(QKeySequence::NativeText));
+    ApplyTexts();
+    return BStat;
+}
+
 void StatisticsControl::BStatClick() {
-    if (!window_) {
-        window_ = new StatisticsWindow(&form_, form_.lexicons, data_);
+    if (!statWindow_) {
+        statWindow_ = new StatisticsWindow(&window_, lexicons_, data_);
         // Over the lower right of the main window, leaving its read-outs in view.
-        const QRect main = form_.frameGeometry();
-        window_->move(std::max(main.left(), main.right() - window_->width() - 12),
-                      main.top() + std::max(0, main.height() - window_->height() - 12));
+        const QRect main = window_.frameGeometry();
+        statWindow_->move(std::max(main.left(), main.right() - statWindow_->width() - 12),
+                          main.top() + std::max(0, main.height() - statWindow_->height() - 12));
         rebuildTable_ = true;
         dirty_ = true;
     }
-    window_->Retitle();
-    if (!window_->isVisible()) {
-        window_->show();
+    statWindow_->Retitle();
+    if (!statWindow_->isVisible()) {
+        statWindow_->show();
         dirty_ = true;
     }
     Refresh();
 }
 
 void StatisticsControl::RowAppended(const logcore::TJournalRow& row) {
-    const protocol::TMeterSettings& settings = form_.screen.Settings();
-    const logcore::TShownBands bands = logcore::BandsForShown(form_.reference->Input(), settings);
+    const protocol::TMeterSettings& settings = screen_.Settings();
+    const logcore::TShownBands bands = logcore::BandsForShown(reference_.Input(), settings);
     logcore::TStatRow stat = logcore::StatRowFromJournal(row, bands.primary, bands.secondary);
     stat.primaryParameter = settings.PrimIndex();
     stat.secondaryParameter = settings.SecIndex();
@@ -84,8 +97,8 @@ void StatisticsControl::RowAppended(const logcore::TJournalRow& row) {
 }
 
 void StatisticsControl::ApplyTexts() {
-    form_.BStat->setText(QString::fromStdString(form_.lexicons.Dstat.GetItem(i18n::stat::Title)));
-    if (window_) window_->Retitle();
+    if (BStat) BStat->setText(QString::fromStdString(lexicons_.Dstat.GetItem(i18n::stat::Title)));
+    if (statWindow_) statWindow_->Retitle();
 }
 
 void StatisticsControl::LogEmptied() {
@@ -108,18 +121,18 @@ void StatisticsControl::LogEmptied() {
 
 void StatisticsControl::ScheduleRefresh() {
     dirty_ = true;
-    if (window_ && window_->isVisible() && !refresh_->isActive()) refresh_->start();
+    if (statWindow_ && statWindow_->isVisible() && !refresh_->isActive()) refresh_->start();
 }
 
 void StatisticsControl::Refresh() {
     refresh_->stop();
-    if (!window_ || !window_->isVisible() || !dirty_) return;
-    const protocol::TMeterSettings& settings = form_.screen.Settings();
+    if (!statWindow_ || !statWindow_->isVisible() || !dirty_) return;
+    const protocol::TMeterSettings& settings = screen_.Settings();
     StatisticsWindow::TPlotContext context;
-    context.primaryUnit = logcore::ParameterUnit(settings.PrimIndex(), true, form_.lexicons);
-    context.secondaryUnit = logcore::ParameterUnit(settings.SecIndex(), false, form_.lexicons);
-    context.primaryPercentTolerance = logcore::PrimaryBand(form_.reference->Input()).has_value();
-    window_->Refresh(rebuildTable_, dirtyEntries_, context);
+    context.primaryUnit = logcore::ParameterUnit(settings.PrimIndex(), true, lexicons_);
+    context.secondaryUnit = logcore::ParameterUnit(settings.SecIndex(), false, lexicons_);
+    context.primaryPercentTolerance = logcore::PrimaryBand(reference_.Input()).has_value();
+    statWindow_->Refresh(rebuildTable_, dirtyEntries_, context);
     dirty_ = false;
     rebuildTable_ = false;
     dirtyEntries_.clear();

@@ -9,9 +9,14 @@
 #include "log/stat_plot.h"
 #include "log/statistics.h"
 
+#include "display/screen_state.h"
+#include "i18n/lexicon.h"
+
 class QAction;
+class QPushButton;
 class QTimer;
-class TForm1;
+class QWidget;
+class ReferenceEditor;
 class StatisticsWindow;
 
 // What the statistics window shows, kept row by row whether it is open or not.
@@ -35,7 +40,11 @@ class StatisticsControl : public QObject {
   public:
     static constexpr int kRefreshMs = 100;
 
-    StatisticsControl(TForm1& form, QObject* parent);
+    // The shortcut belongs to `window`, which the statistics window opens over.
+    StatisticsControl(QWidget& window, const i18n::TLexicons& lexicons,
+                      const display::TScreenState& screen, ReferenceEditor& reference,
+                      QObject* parent);
+    QPushButton* BuildButton(QWidget* parent);
 
     // Shows the window without taking the focus from the main window.
     void BStatClick();
@@ -48,18 +57,24 @@ class StatisticsControl : public QObject {
 
     const TLogStatistics& Data() const { return data_; }
     // Null until the window is first opened.
-    StatisticsWindow* Window() const { return window_; }
+    StatisticsWindow* Window() const { return statWindow_; }
     QAction* Shortcut() const { return shortcut_; }
 
   private:
     void ScheduleRefresh();
 
-    TForm1& form_;
+    QWidget& window_;
+    const i18n::TLexicons& lexicons_;
+    const display::TScreenState& screen_;
+    ReferenceEditor& reference_;
     TLogStatistics data_;
-    StatisticsWindow* window_ = nullptr;
+    StatisticsWindow* statWindow_ = nullptr;
     QAction* shortcut_;
     QTimer* refresh_;
     bool dirty_ = false;
     bool rebuildTable_ = true;
     std::set<long> dirtyEntries_;
+
+  public:
+    QPushButton* BStat = nullptr;
 };

@@ -84,11 +84,11 @@ class StatisticsTest : public QObject {
         TForm1& f = *f_;
         for (float rs : {1000.0f, 1100.0f, 990.0f, 900.0f}) Feed(f, rs);
         QVERIFY(!f.statistics->Window());
-        QVERIFY(f.BStat->isEnabled());
-        QCOMPARE(f.BStat->text(), Label(f, i18n::stat::Title));
+        QVERIFY(f.statistics->BStat->isEnabled());
+        QCOMPARE(f.statistics->BStat->text(), Label(f, i18n::stat::Title));
         QApplication::setActiveWindow(&f);
         QWidget* focused = QApplication::focusWidget();
-        QTest::mouseClick(f.BStat, Qt::LeftButton);
+        QTest::mouseClick(f.statistics->BStat, Qt::LeftButton);
 
         StatisticsWindow* w = f.statistics->Window();
         QVERIFY(w);
@@ -157,7 +157,7 @@ class StatisticsTest : public QObject {
         f.statistics->BStatClick();
         f.lexicons.SetLanguage(testing_support::English());
         f.log->SetLogHeaders();
-        QCOMPARE(f.BStat->text(), QString("Statistics"));
+        QCOMPARE(f.statistics->BStat->text(), QString("Statistics"));
         StatisticsWindow* w = f.statistics->Window();
         QCOMPARE(w->windowTitle(), QString("Statistics"));
         QTRY_COMPARE(w->Figure("Rows"), QString("0"));
@@ -334,7 +334,7 @@ class StatisticsTest : public QObject {
         f.statistics->Shortcut()->trigger();
         QVERIFY(!w->isVisible());
         for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_F7}) {
-            QTest::mouseClick(f.BStat, Qt::LeftButton);
+            QTest::mouseClick(f.statistics->BStat, Qt::LeftButton);
             QVERIFY(w->isVisible());
             QTest::keyClick(w, key);
             QVERIFY2(!w->isVisible(), qPrintable(QKeySequence(key).toString()));
