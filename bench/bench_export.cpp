@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/log_table_model.h"
 #include "export/xlsx_writer.h"
+#include "window/log_table_model.h"
 
 namespace {
 

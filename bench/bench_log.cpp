@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/log_grid.h"
 #include "app/log_table.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
 #include "control/reference_editor.h"
 #include "protocol/frame.h"
 #include "protocol/settings.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 
 #include "app/main.h"
 #include "app/settings_controller.h"
-#include "app/text_fit.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/publish_control.h"
 #include "control/recording_control.h"
 #include "control/sorting_control.h"
 #include "control/sweep_control.h"
+#include "window/text_fit.h"
 
 namespace {
 

@@ -11,12 +11,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/log_grid.h"
 #include "app/main.h"
-#include "control/statistics_control.h"
 #include "app/step_spin_box.h"
 #include "control/action_notes.h"
+#include "control/export_control.h"
 #include "control/reference_editor.h"
+#include "control/statistics_control.h"
+#include "window/log_grid.h"
 #include "window/widget_factory.h"
 
 using widgets::Button;
@@ -157,9 +158,8 @@ void TForm1::BuildRecordingArea(QFrame* area) {
     widgets::SetPixelFont(SP1, 27);
     SP1->setEnabled(false);
     grid->addWidget(SP1, 0, 2, 2, 1);
-    Button4 = Button(Panel13, "Button4", "В файл EXCEL", 104, 29);
+    grid->addWidget(exportControl->BuildButton(Panel13), 0, 3);
     B5 = Button(Panel13, "B5", "Очистка", 104, 29);
-    grid->addWidget(Button4, 0, 3);
     grid->addWidget(B5, 1, 3);
     grid->addWidget(statistics->BuildButton(Panel13), 0, 4);
     BJournal = Button(Panel13, "BJournal", "", 76, 29);

@@ -8,8 +8,6 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 
-#include "app/log_grid.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
 #include "app/step_spin_box.h"
 #include "control/action_notes.h"
@@ -20,6 +18,8 @@
 #include "log/journal.h"
 #include "log/local_time.h"
 #include "log/log_row.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
 
 namespace {
 

@@ -21,11 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/log_grid.h"
 #include "app/log_table.h"
-#include "app/log_table_model.h"
 #include "app/settings_controller.h"
-#include "app/text_fit.h"
 #include "app/window_placement.h"
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
@@ -47,12 +44,19 @@
 #include "link/ble_central.h"
 #include "settings/publish_settings.h"
 #include "settings/sorting_choices.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
+#include "window/text_fit.h"
 #include "window/widget_factory.h"
 
 namespace {
 constexpr int kWindowWidth = 1024;
 constexpr int kMinimumHeight = 600;
 constexpr int kDesignClientHeight = 665;
+
+QString SettingsFolderOf(const TForm1Ports& ports) {
+    return ports.settingsFolder.isEmpty() ? SettingsStore::DefaultFolder() : ports.settingsFolder;
+}
 
 display::TSeparators LocaleSeparators() {
     const QLocale locale;
@@ -107,8 +111,7 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
 
     pickers = new PickerControl(*this, this);
     recording = new RecordingControl(*this, this);
-    const QString settingsFolder =
-        ports.settingsFolder.isEmpty() ? SettingsStore::DefaultFolder() : ports.settingsFolder;
+    const QString settingsFolder = SettingsFolderOf(ports);
     const QString journalFolder = settingsFolder + "/journal";
     log = new LogTable(*this, journalFolder, this);
     connect(log, &LogTable::RowAppended, statistics, &StatisticsControl::RowAppended);
@@ -140,10 +143,6 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     settingsController = new SettingsController(*this, state, SettingsStore(settingsFolder),
                                                 std::move(settingsHooks), this);
     profileControl = new ProfileControl(*this, this);
-    auto opener = ports.openDocument ? std::move(ports.openDocument) : [](const QString& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
-    exportControl = new ExportControl(*this, settingsFolder + "/exports", std::move(opener), this);
     journalView = new JournalView(*this, journalFolder, this);
     ConnectProfileSeam();
     // Takes the design texts of every control built above.
@@ -152,6 +151,7 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     keyboard = new KeyboardControl(*this, this);
     WireConnectionArea();
     WireFrontPanel();
+    WireRecordingArea();
     connect(T33, &QTimer::timeout, this, [this] { view.T33Timer(); });
     connect(&connection->Serial(), &SerialAdapterLink::ProbeUnanswered, this,
             [this](const QString& port) {
@@ -337,6 +337,18 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     notes = new ActionNotes(*connection, this);
     reference = new ReferenceEditor(this);
     statistics = new StatisticsControl(*this, lexicons, screen, *reference, this);
+    auto opener = ports.openDocument ? std::move(ports.openDocument) : [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    ExportControl::Log exported{[this]() -> const LogGrid& { return *SG; },
+                                [this] { return log->LogPosition(); }};
+    exportControl =
+        new ExportControl(lexicons, *notes, std::move(exported),
+                          SettingsFolderOf(ports) + "/exports", std::move(opener), this);
+}
+
+void TForm1::WireRecordingArea() {
+    connect(exportControl, &ExportControl::Exporting, recording, &RecordingControl::StopForExport);
 }
 
 void TForm1::WireFrontPanel() {

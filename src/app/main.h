@@ -192,7 +192,7 @@ class TForm1 : public QMainWindow {
     QLabel *Label1, *Label9, *Label3, *Label2;
     QSpinBox* SE1;
     DropDownCombo* CB1;
-    QPushButton *SP1, *Button4, *B5;
+    QPushButton *SP1, *B5;
     // Opens the frequency sweep window.
     QPushButton* BSweep;
     // Opens the sorting bench window.
@@ -236,6 +236,8 @@ class TForm1 : public QMainWindow {
     // What the link's state means for the other areas.
     void WireConnectionArea();
     void WireFrontPanel();
+    // What the areas beside recording ask of it.
+    void WireRecordingArea();
 
     bool modelChooserClickEnabled_ = true;
     bool shown_ = false;

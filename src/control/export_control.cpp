@@ -10,19 +10,11 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/log_grid.h"
-#include "app/log_table.h"
-#include "app/log_table_model.h"
-#include "app/main.h"
 #include "control/action_notes.h"
-#include "control/recording_control.h"
 #include "export/xlsx_writer.h"
-
-namespace {
-
-constexpr int kStartCaption = 8;  // lexicon D1
-
-}  // namespace
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
+#include "window/widget_factory.h"
 
 int ExportedRows(int logPosition, int lastFilledRow, int gridRows) {
     // A row re-recorded at a lower position leaves the log position below rows
@@ -32,9 +24,19 @@ int ExportedRows(int logPosition, int lastFilledRow, int gridRows) {
     return std::clamp(std::max(logPosition, filled), 0, gridRows);
 }
 
-ExportControl::ExportControl(TForm1& form, QString exportFolder, TOpener opener, QObject* parent)
-    : QObject(parent), form_(form), folder_(std::move(exportFolder)), opener_(std::move(opener)) {
-    connect(form_.Button4, &QPushButton::clicked, this, &ExportControl::Button4Click);
+ExportControl::ExportControl(const i18n::TLexicons& lexicons, ActionNotes& notes, Log log,
+                             QString exportFolder, TOpener opener, QObject* parent)
+    : QObject(parent),
+      lexicons_(lexicons),
+      notes_(notes),
+      log_(std::move(log)),
+      folder_(std::move(exportFolder)),
+      opener_(std::move(opener)) {}
+
+QPushButton* ExportControl::BuildButton(QWidget* parent) {
+    Button4 = widgets::Button(parent, "Button4", "В файл EXCEL", 104, 29);
+    connect(Button4, &QPushButton::clicked, this, &ExportControl::Button4Click);
+    return Button4;
 }
 
 QString ExportControl::NewFilePath() const {
@@ -46,28 +48,25 @@ QString ExportControl::NewFilePath() const {
 }
 
 void ExportControl::ShowError(const QString& reason) {
-    auto* box = new QMessageBox(
-        QMessageBox::Critical,
-        QString::fromStdString(form_.lexicons.Dprof.GetItem(i18n::proftext::ErrorTitle)), reason,
-        QMessageBox::Ok, &form_);
+    auto* box =
+        new QMessageBox(QMessageBox::Critical,
+                        QString::fromStdString(lexicons_.Dprof.GetItem(i18n::proftext::ErrorTitle)),
+                        reason, QMessageBox::Ok, Button4->window());
     box->setObjectName("ExportError");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 
 QString ExportControl::ExportToExcel() {
-    form_.SP1->setChecked(false);
-    form_.SP1->setText(QString::fromStdString(form_.lexicons.D1.GetItem(kStartCaption)));
-    form_.Button4->setEnabled(false);
+    emit Exporting();
+    Button4->setEnabled(false);
 
-    if (form_.recording->Mode() == RecordingControl::Multi)
-        form_.log->SetLogPosition(form_.state.ProfileCount + 1);
     // An opened journal is exported whole, as shown.
-    const bool other = form_.SG->ShowsOther();
-    const LogTableModel& cells = form_.SG->Shown();
-    const int rows =
-        other ? cells.RowCount()
-              : ExportedRows(form_.log->LogPosition(), cells.LastFilledRow(), cells.RowCount());
+    const LogGrid& grid = log_.grid();
+    const LogTableModel& cells = grid.Shown();
+    const int rows = grid.ShowsOther()
+                         ? cells.RowCount()
+                         : ExportedRows(log_.position(), cells.LastFilledRow(), cells.RowCount());
 
     QString path;
     std::string error;
@@ -76,7 +75,7 @@ QString ExportControl::ExportToExcel() {
     if (ok) {
         path = NewFilePath();
         const exporter::TSheetOptions options =
-            exporter::SheetOptions(form_.lexicons, QLocale().decimalPoint().toStdString());
+            exporter::SheetOptions(lexicons_, QLocale().decimalPoint().toStdString());
         ok = exporter::WriteWorkbook(
             path.toStdString(), options, rows,
             [&](int r, exporter::TExportRow& row) {
@@ -86,21 +85,20 @@ QString ExportControl::ExportToExcel() {
             },
             error);
     }
-    const auto& dprof = form_.lexicons.Dprof;
+    const auto& dprof = lexicons_.Dprof;
     if (ok) {
-        form_.notes->Say(QString::fromStdString(dprof.GetItem(i18n::proftext::Exported)) +
-                         QDir::toNativeSeparators(path));
+        notes_.Say(QString::fromStdString(dprof.GetItem(i18n::proftext::Exported)) +
+                   QDir::toNativeSeparators(path));
         if (opener_ && !opener_(path))
-            form_.notes->Say(
-                QString::fromStdString(form_.lexicons.Dnotes.GetItem(i18n::notetext::NoProgram)) +
-                QDir::toNativeSeparators(path));
+            notes_.Say(QString::fromStdString(lexicons_.Dnotes.GetItem(i18n::notetext::NoProgram)) +
+                       QDir::toNativeSeparators(path));
     } else {
         const QString reason =
             QString::fromStdString(dprof.GetItem(i18n::proftext::CannotExport) + error);
-        form_.notes->Say(reason);
+        notes_.Say(reason);
         ShowError(reason);
         path.clear();
     }
-    form_.Button4->setEnabled(true);
+    Button4->setEnabled(true);
     return path;
 }

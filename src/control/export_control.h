@@ -5,7 +5,12 @@
 #include <QString>
 #include <functional>
 
-class TForm1;
+#include "i18n/lexicon.h"
+
+class ActionNotes;
+class LogGrid;
+class QPushButton;
+class QWidget;
 
 // Grid rows the export writes (header row included): up to the log position,
 // and on to the last row that holds a text.
@@ -20,7 +25,16 @@ class ExportControl : public QObject {
     // Opens a written workbook; false when nothing could open it.
     using TOpener = std::function<bool(const QString& path)>;
 
-    ExportControl(TForm1& form, QString exportFolder, TOpener opener, QObject* parent);
+    // What the export reads of the log: the grid as shown, and the position
+    // after the last row recorded.
+    struct Log {
+        std::function<const LogGrid&()> grid;
+        std::function<int()> position;
+    };
+
+    ExportControl(const i18n::TLexicons& lexicons, ActionNotes& notes, Log log,
+                  QString exportFolder, TOpener opener, QObject* parent);
+    QPushButton* BuildButton(QWidget* parent);
 
     // Returns the workbook's path, empty when none was written.
     QString ExportToExcel();
@@ -28,11 +42,21 @@ class ExportControl : public QObject {
 
     const QString& Folder() const { return folder_; }
 
+  signals:
+    // Before the grid is read: a run stops, and the log position takes its
+    // final place.
+    void Exporting();
+
   private:
     QString NewFilePath() const;
     void ShowError(const QString& reason);
 
-    TForm1& form_;
+    const i18n::TLexicons& lexicons_;
+    ActionNotes& notes_;
+    Log log_;
     QString folder_;
     TOpener opener_;
+
+  public:
+    QPushButton* Button4 = nullptr;
 };

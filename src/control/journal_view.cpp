@@ -9,15 +9,15 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "app/log_grid.h"
 #include "app/log_table.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
-#include "app/text_fit.h"
 #include "control/action_notes.h"
 #include "export/journal_grid.h"
 #include "log/journal.h"
 #include "log/journal_reader.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
+#include "window/text_fit.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/keyboard_control.h"
+#include "control/export_control.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -60,7 +61,7 @@ KeyboardControl::KeyboardControl(TForm1& form, QObject* parent)
       form_(form),
       shortcuts_{{{form.SP1, nullptr, i18n::keytext::StartStopHint},
                   {form.connection->B2, nullptr, i18n::keytext::ConnectHint},
-                  {form.Button4, nullptr, i18n::keytext::ExportHint},
+                  {form.exportControl->Button4, nullptr, i18n::keytext::ExportHint},
                   {form.B5, nullptr, i18n::keytext::ClearHint}}} {
     const QKeySequence sequences[] = {QKeySequence(Qt::Key_F5), QKeySequence(Qt::Key_F6),
                                       QKeySequence(Qt::CTRL | Qt::Key_E),

@@ -16,9 +16,7 @@
 #include <algorithm>
 #include <span>
 
-#include "app/log_grid.h"
 #include "app/log_table.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
 #include "app/settings_controller.h"
 #include "app/step_spin_box.h"
@@ -31,6 +29,8 @@
 #include "files/whole_file.h"
 #include "profiles/profile_view.h"
 #include "settings/load_settings.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
 
 namespace {
 

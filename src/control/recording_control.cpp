@@ -6,15 +6,15 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include "app/log_grid.h"
 #include "app/log_table.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
 #include "app/step_spin_box.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/picker_control.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
 
 namespace {
 
@@ -93,6 +93,11 @@ void RecordingControl::UpdateStart() {
 void RecordingControl::ReleaseSP1() {
     form_.SP1->setChecked(false);
     form_.SP1->setText(QString::fromStdString(form_.lexicons.D1.GetItem(kStartCaption)));
+}
+
+void RecordingControl::StopForExport() {
+    ReleaseSP1();
+    if (Mode() == Multi) form_.log->SetLogPosition(form_.state.ProfileCount + 1);
 }
 
 void RecordingControl::B5Click() {

@@ -45,6 +45,9 @@ class RecordingControl : public QObject {
     void SetSweepRunning(bool running);
     // Nor do hands-free capture and a run.
     void SetCaptureRunning(bool running);
+    // An export begins: the run stops, and a multi-mode log counts the whole
+    // profile as logged.
+    void StopForExport();
     bool MultiLogPrepared() const { return multiLogPrepared_; }
     // The window closes.
     void FormClose() { multiLogPrepared_ = false; }

@@ -4,14 +4,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/log_grid.h"
 #include "app/log_table.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "connection/serial_link.h"
 #include "log/journal.h"
 #include "support/demo_session.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
 
 // Recording from the simulated meter through the real serial code: rows appear
 // in the grid as reports arrive, and the journal holds the same rows.

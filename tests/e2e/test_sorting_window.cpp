@@ -11,9 +11,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "app/log_grid.h"
 #include "app/log_table.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
 #include "control/reference_editor.h"
 #include "control/sorting_control.h"
@@ -21,6 +19,8 @@
 #include "control/sweep_control.h"
 #include "control/sweep_window.h"
 #include "support/demo_session.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
 
 namespace {
 

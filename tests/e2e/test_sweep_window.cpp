@@ -19,14 +19,14 @@
 #include <complex>
 #include <numbers>
 
-#include "app/log_grid.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
 #include "control/export_control.h"
 #include "control/recording_control.h"
 #include "control/sweep_control.h"
 #include "control/sweep_window.h"
 #include "support/demo_session.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
 
 namespace {
 

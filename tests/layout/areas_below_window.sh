@@ -20,6 +20,6 @@ check() {
 }
 check window 'app|control|connection'
 check connection 'app|control'
-check 'control/front_panel.* control/action_notes.* control/help_control.* control/reference_editor.* control/statistics_control.*' 'app'
+check 'control/front_panel.* control/action_notes.* control/help_control.* control/reference_editor.* control/statistics_control.* control/export_control.*' 'app'
 [ $status -eq 0 ] && echo "the areas that own their controls include no code above them"
 exit $status

@@ -20,9 +20,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/log_grid.h"
 #include "app/log_table.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
@@ -30,6 +28,8 @@
 #include "control/journal_view.h"
 #include "export/si_sheet.h"
 #include "support/rlcd_frames.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ class ExportTest : public QObject {
         FeedRlcd(f, {.rs = 2000.0f, .hold = true});
         QCOMPARE(f.log->LogPosition(), 3);
 
-        QTest::mouseClick(f.Button4, Qt::LeftButton);
+        QTest::mouseClick(f.exportControl->Button4, Qt::LeftButton);
         QCOMPARE(opened_.size(), 1);
         const QJsonArray book = ReadBack(opened_[0]);
         QCOMPARE(book.size(), 2);
@@ -194,7 +194,7 @@ class ExportTest : public QObject {
         FeedRlcd(f, {.hold = true});
         QVERIFY(!f.notes->LNote->isVisible());
         const QRect readings = OnForm(f.Panel_RLCD);
-        QTest::mouseClick(f.Button4, Qt::LeftButton);
+        QTest::mouseClick(f.exportControl->Button4, Qt::LeftButton);
         QCOMPARE(opened_.size(), 1);
         QVERIFY(f.notes->LNote->isVisible());
         QVERIFY(f.notes->LNote->text().contains(opened_[0]));
@@ -247,7 +247,7 @@ class ExportTest : public QObject {
         QCOMPARE(f.BJournal->text(), QString("К таблице"));
         QVERIFY(f.notes->LNote->text().contains(QDir::toNativeSeparators(journal)));
 
-        QTest::mouseClick(f.Button4, Qt::LeftButton);
+        QTest::mouseClick(f.exportControl->Button4, Qt::LeftButton);
         QCOMPARE(opened_.size(), 1);
         const QJsonArray book = ReadBack(opened_[0]);
         QCOMPARE(Rows(book, 0).size(), 4);

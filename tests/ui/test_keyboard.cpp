@@ -13,17 +13,18 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "app/log_grid.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
+#include "control/export_control.h"
 #include "control/front_panel.h"
 #include "control/picker_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "support/pty_port.h"
 #include "support/rlcd_frames.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
 
 namespace {
 
@@ -274,8 +275,10 @@ class KeyboardTest : public QObject {
         const struct {
             QPushButton* button;
             const char* key;
-        } shown[] = {
-            {f.SP1, "F5"}, {f.connection->B2, "F6"}, {f.Button4, "Ctrl+E"}, {f.B5, "Ctrl+L"}};
+        } shown[] = {{f.SP1, "F5"},
+                     {f.connection->B2, "F6"},
+                     {f.exportControl->Button4, "Ctrl+E"},
+                     {f.B5, "Ctrl+L"}};
         for (const auto& s : shown) {
             QVERIFY2(s.button->toolTip().endsWith(QString(" (%1)").arg(s.key)),
                      qPrintable(s.button->toolTip()));

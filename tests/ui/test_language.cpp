@@ -18,8 +18,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/log_grid.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
 #include "app/settings_controller.h"
 #include "connection/connection_manager.h"
@@ -30,6 +28,8 @@
 #include "i18n/lang_engine.h"
 #include "profiles/profile_file.h"
 #include "support/form_fixture.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/log_grid.h"
 #include "app/log_table.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "display/contrast.h"
 #include "support/form_fixture.h"
 #include "support/rlcd_frames.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/log_grid.h"
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "support/form_fixture.h"
+#include "window/log_grid.h"
 
 // Where the window appears, on a screen larger than the window.
 class PlacementTest : public QObject {

@@ -17,9 +17,7 @@
 #include <QTimer>
 #include <span>
 
-#include "app/log_grid.h"
 #include "app/log_table.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
 #include "app/settings_controller.h"
 #include "connection/command_sender.h"
@@ -34,6 +32,8 @@
 #include "support/failing_disk.h"
 #include "support/rlcd_frames.h"
 #include "support/shown_form.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
 
 namespace {
 
@@ -659,9 +659,9 @@ class ProfilesTest : public QObject {
         for (int i = 0; i < 3; ++i) FeedRlcd(*form, {.hold = true});
         QCOMPARE(form->log->LogPosition(), 4);
         form->SP1->setChecked(true);
-        QTest::mouseClick(form->Button4, Qt::LeftButton);
+        QTest::mouseClick(form->exportControl->Button4, Qt::LeftButton);
         QVERIFY(!form->SP1->isChecked());
-        QVERIFY(form->Button4->isEnabled());
+        QVERIFY(form->exportControl->Button4->isEnabled());
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened[0].startsWith(dir_ + "/exports/"));
         QVERIFY(form->connection->Memo1->toPlainText().contains(opened[0]));
@@ -690,7 +690,7 @@ class ProfilesTest : public QObject {
         blocker.close();
         QVERIFY(f.exportControl->ExportToExcel().isEmpty());
         QCOMPARE(f.log->LogPosition(), 3);
-        QVERIFY(f.Button4->isEnabled());
+        QVERIFY(f.exportControl->Button4->isEnabled());
         QVERIFY(TakeMessage(f, "ExportError").startsWith("Таблица не записана: "));
     }
 

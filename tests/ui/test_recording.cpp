@@ -8,9 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/log_grid.h"
 #include "app/log_table.h"
-#include "app/log_table_model.h"
 #include "app/main.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
@@ -20,6 +18,8 @@
 #include "protocol/command.h"
 #include "support/rlcd_frames.h"
 #include "support/shown_form.h"
+#include "window/log_grid.h"
+#include "window/log_table_model.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <QStyleOption>
 #include <QTest>
 
-#include "app/log_grid.h"
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "control/publish_control.h"
 #include "control/publish_dialog.h"
 #include "support/form_fixture.h"
 #include "support/rlcd_frames.h"
+#include "window/log_grid.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/log_table_model.h"
+#include "window/log_table_model.h"
 
 #include "log/log_row.h"
 

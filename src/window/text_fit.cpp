@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/text_fit.h"
+#include "window/text_fit.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/log_grid.h"
+#include "window/log_grid.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -8,8 +8,8 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "app/log_table_model.h"
-#include "app/text_fit.h"
+#include "window/log_table_model.h"
+#include "window/text_fit.h"
 
 namespace {
 constexpr int kColumnWidths[LogTableModel::kColumns] = {68, 133, 131, 128, 50,
