@@ -15,8 +15,11 @@
 #include "app/step_spin_box.h"
 #include "control/action_notes.h"
 #include "control/export_control.h"
+#include "control/journal_view.h"
 #include "control/reference_editor.h"
+#include "control/sorting_control.h"
 #include "control/statistics_control.h"
+#include "control/sweep_control.h"
 #include "window/log_grid.h"
 #include "window/widget_factory.h"
 
@@ -162,12 +165,9 @@ void TForm1::BuildRecordingArea(QFrame* area) {
     B5 = Button(Panel13, "B5", "Очистка", 104, 29);
     grid->addWidget(B5, 1, 3);
     grid->addWidget(statistics->BuildButton(Panel13), 0, 4);
-    BJournal = Button(Panel13, "BJournal", "", 76, 29);
-    grid->addWidget(BJournal, 1, 4);
-    BSweep = Button(Panel13, "BSweep", "", 76, 29);
-    grid->addWidget(BSweep, 0, 5);
-    BSort = Button(Panel13, "BSort", "", 76, 29);
-    grid->addWidget(BSort, 1, 5);
+    grid->addWidget(journalView->BuildButton(Panel13), 1, 4);
+    grid->addWidget(sweep->BuildButton(Panel13), 0, 5);
+    grid->addWidget(sorting->BuildButton(Panel13), 1, 5);
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(6, 1);
 }

@@ -11,6 +11,8 @@
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/language_control.h"
+#include "control/publish_control.h"
 #include "window/widget_factory.h"
 
 using widgets::Button;
@@ -79,10 +81,9 @@ void TForm1::BuildTopArea(QWidget* parent) {
     bar->addWidget(JvPanel1);
     auto* functions = widgets::Row(JvPanel1, {4, 4, 4, 4}, 4);
     frontPanel->BuildFunctionButtons(JvPanel1);
-    LangCombo1 = Combo(JvPanel1, "LangCombo1", {}, false);  // filled with the languages found
-    LangCombo1->setFixedWidth(114);
     const FrontPanel& keys = *frontPanel;
-    widgets::AddAll(functions, {keys.SP4, keys.SP3, keys.SP2, keys.SBe1, keys.SP5, LangCombo1});
+    widgets::AddAll(functions, {keys.SP4, keys.SP3, keys.SP2, keys.SBe1, keys.SP5,
+                                language->BuildChooser(JvPanel1)});
     functions->addStretch(1);
 
     P_connect = Frame(JvPanel5, "P_connect");
@@ -93,10 +94,9 @@ void TForm1::BuildTopArea(QWidget* parent) {
     connect->setContentsMargins(2, 2, 2, 2);
     connection->BuildConnectControls(P_connect);
     // Publishing sits with the link: both are about where readings go.
-    BMqtt = Button(P_connect, "BMqtt", "", 46, 28);
     connect->addWidget(connection->B2);
     connect->addWidget(connection->CheckBox_connect_auto);
-    connect->addWidget(BMqtt);
+    connect->addWidget(publishing->BuildButton(P_connect));
 
     JvPanel3 = Frame(P5, "JvPanel3");
     JvPanel3->setFixedHeight(151);

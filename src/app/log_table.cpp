@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <array>
 
 #include "app/main.h"
 #include "app/step_spin_box.h"
@@ -130,6 +131,19 @@ logcore::TLogRowInput LogTable::ShownRow(int position, logcore::TLogMode mode,
     in.timeText = logcore::LogTimeText(now, timeSeparator_);
     in.decimalSeparator = decimalSeparator_;
     return in;
+}
+
+logcore::TJournalRow LogTable::ShownReading() const {
+    const bool multi = form_.recording->Mode() == RecordingControl::Multi;
+    const int position = multi ? form_.SE2->value() : form_.SE1->value();
+    const logcore::TLocalTime now = logcore::LocalTimeNow();
+    const logcore::TLogMode mode = multi ? logcore::TLogMode::Multi : logcore::TLogMode::Single;
+    const logcore::TLogRowCells built =
+        logcore::BuildLogRowCells(ShownRow(position, mode, now), form_.lexicons);
+    std::array<std::string, logcore::kLogColumns> cells;
+    for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = built.cells[i].value_or("");
+    return logcore::MakeJournalRow(now, mode, position, "", std::move(cells), form_.screen.State(),
+                                   form_.screen.Settings());
 }
 
 void LogTable::Journal(int position, logcore::TLogMode mode, const logcore::TLocalTime& time) {

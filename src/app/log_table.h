@@ -39,6 +39,9 @@ class LogTable : public QObject {
     // What a row appended now at `position` would be made of.
     logcore::TLogRowInput ShownRow(int position, logcore::TLogMode mode,
                                    const logcore::TLocalTime& now) const;
+    // The reading on the screen as the row appended now would be, numbered
+    // as the next row.
+    logcore::TJournalRow ShownReading() const;
 
   signals:
     // A row was appended; `row` is what went to the journal.

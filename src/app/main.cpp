@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "app/log_table.h"
@@ -31,6 +32,7 @@
 #include "control/help_control.h"
 #include "control/journal_view.h"
 #include "control/keyboard_control.h"
+#include "control/lang_client.h"
 #include "control/language_control.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
@@ -116,15 +118,10 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     log = new LogTable(*this, journalFolder, this);
     connect(log, &LogTable::RowAppended, statistics, &StatisticsControl::RowAppended);
     connect(log, &LogTable::LogEmptied, statistics, &StatisticsControl::LogEmptied);
-    sweep = new SweepControl(*this, this);
     connect(log, &LogTable::LogEmptied, sweep, &SweepControl::ApplyTexts);
-    sorting = new SortingControl(*this, settingsFolder + "/" + settings::kSortingChoicesFileName,
-                                 std::move(ports.demoParts), this);
     connect(log, &LogTable::RowAppended, sorting, &SortingControl::RowAppended);
     connect(log, &LogTable::LogEmptied, sorting, &SortingControl::LogEmptied);
     connect(log, &LogTable::LogEmptied, sorting, &SortingControl::ApplyTexts);
-    publishing =
-        new PublishControl(*this, settingsFolder + "/" + settings::kPublishSettingsFileName, this);
     connect(log, &LogTable::RowAppended, publishing, &PublishControl::RowAppended);
     connect(log, &LogTable::LogEmptied, publishing, &PublishControl::ApplyTexts);
     help = new HelpControl(*this, lexicons, this);
@@ -143,12 +140,22 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     settingsController = new SettingsController(*this, state, SettingsStore(settingsFolder),
                                                 std::move(settingsHooks), this);
     profileControl = new ProfileControl(*this, this);
-    journalView = new JournalView(*this, journalFolder, this);
+    connect(log, &LogTable::RowAppended, journalView, [this] { journalView->ShowLog(); });
+    connect(log, &LogTable::LogEmptied, journalView, &JournalView::ShowLog);
     ConnectProfileSeam();
+    // These show lexicon items or the user's data, not design texts.
+    for (QObject* o : std::initializer_list<QObject*>{JvP8, JvP1, JvP11, CBox6, connection->Memo1})
+        TLangManClient::MarkNotTranslatable(o);
     // Takes the design texts of every control built above.
-    language = new LanguageControl(*this, ports.languageFolder, this);
+    language->TakeDesignTexts([this] { BuildHiddenParts(); });
+    connect(language, &LanguageControl::Changing, this, &TForm1::LangManChangeLangQuery);
+    connect(language, &LanguageControl::Changed, this, &TForm1::LangManChangeLanguage);
     // Its tooltips come from a lexicon, after the design texts were taken.
-    keyboard = new KeyboardControl(*this, this);
+    keyboard =
+        new KeyboardControl(lexicons, *this, {SP1, connection->B2, exportControl->Button4, B5},
+                            {CBox10, language->LangCombo1}, this);
+    connect(keyboard, &KeyboardControl::SpaceRecords, recording,
+            [this] { recording->FormKeyDown(Qt::Key_Space); });
     WireConnectionArea();
     WireFrontPanel();
     WireRecordingArea();
@@ -336,6 +343,15 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
         state, screen, connection->Commands(), [this] { return SB4->isChecked(); }, this);
     notes = new ActionNotes(*connection, this);
     reference = new ReferenceEditor(this);
+    // The selections of these a change of language keeps (CBox31 twice, as
+    // the settings file stores them).
+    auto storedCombos = [this]() -> std::array<QComboBox*, 12> {
+        const ReferenceEditor& r = *reference;
+        return {CB1,   r.CBox51, r.CBox5,  r.CBox31, r.CBox11, r.CBox2,
+                CBox6, CBox10,   r.CBox31, r.CBox1,  r.CBox3,  r.CBox4};
+    };
+    language = new LanguageControl(lexicons, *notes, *this, std::move(storedCombos),
+                                   ports.languageFolder, this);
     statistics = new StatisticsControl(*this, lexicons, screen, *reference, this);
     auto opener = ports.openDocument ? std::move(ports.openDocument) : [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -345,10 +361,36 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     exportControl =
         new ExportControl(lexicons, *notes, std::move(exported),
                           SettingsFolderOf(ports) + "/exports", std::move(opener), this);
+    JournalView::Grid shownIn{[this]() -> LogGrid& { return *SG; },
+                              [this] { return SE1->maximum(); }};
+    journalView = new JournalView(lexicons, *notes, std::move(shownIn),
+                                  SettingsFolderOf(ports) + "/journal", this);
+    PublishControl::Inputs published{[this] { return log->ShownReading(); },
+                                     [this](const QString& line) { connection->Log(line); }};
+    publishing = new PublishControl(
+        lexicons, *notes, screen, *reference, std::move(published),
+        SettingsFolderOf(ports) + "/" + settings::kPublishSettingsFileName, this);
+    SweepControl::Inputs swept{
+        [this] { return SP1->isChecked(); }, [this] { return sorting->Capturing(); },
+        [this] { return CBox6->currentText(); }, [this] { return exportControl->Folder(); }};
+    sweep = new SweepControl(lexicons, state, screen, connection->Commands(), *notes,
+                             std::move(swept), this);
+    SortingControl::Inputs sorted{
+        [this] { return recording->Running(); },
+        [this] { return recording->Mode() == RecordingControl::SinglePart; },
+        [this] { return sweep->Running(); }, [this] { log->AppendLogRow(); }};
+    sorting = new SortingControl(lexicons, state, screen, *reference, std::move(sorted),
+                                 SettingsFolderOf(ports) + "/" + settings::kSortingChoicesFileName,
+                                 std::move(ports.demoParts), this);
 }
 
 void TForm1::WireRecordingArea() {
     connect(exportControl, &ExportControl::Exporting, recording, &RecordingControl::StopForExport);
+    connect(sweep, &SweepControl::RunningChanged, recording, &RecordingControl::SetSweepRunning);
+    connect(sorting, &SortingControl::CaptureRunningChanged, recording,
+            &RecordingControl::SetCaptureRunning);
+    connect(SP1, &QPushButton::toggled, sweep, &SweepControl::UpdateStartAllowed);
+    connect(SP1, &QPushButton::toggled, sorting, &SortingControl::UpdateCaptureAllowed);
 }
 
 void TForm1::WireFrontPanel() {

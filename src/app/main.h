@@ -149,9 +149,6 @@ class TForm1 : public QMainWindow {
     QComboBox* CBox10;
     QPushButton *SB1, *SB2, *SB3, *SB4;
 
-    // Language chooser.
-    QComboBox* LangCombo1;
-
     // Display panels.
     QFrame *Panel_RLCD, *Panel_RD, *Panel_U;
     QLabel *L_Prim_RLC, *L_prim_n, *L_Sec_RLC, *L_sec_n, *L_SER_PER, *L_SER_PER1, *L_RQD_avto,
@@ -193,14 +190,6 @@ class TForm1 : public QMainWindow {
     QSpinBox* SE1;
     DropDownCombo* CB1;
     QPushButton *SP1, *B5;
-    // Opens the frequency sweep window.
-    QPushButton* BSweep;
-    // Opens the sorting bench window.
-    QPushButton* BSort;
-    // Opens the publishing dialog (MQTT).
-    QPushButton* BMqtt;
-    // Shows a journal file in the grid (JournalView).
-    QPushButton* BJournal;
 
     LogGrid* SG;
 

@@ -16,6 +16,7 @@
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
+#include "control/language_control.h"
 #include "settings/codepage.h"
 #include "settings/load_settings.h"
 #include "settings/names_file.h"
@@ -60,8 +61,8 @@ void SettingsController::SaveAutoConnect() {
 // 1.dat keeps 0 for Russian and 1 for English; another language is named
 // beside it, so files added to the language folder later cannot move it.
 void SettingsController::SaveLanguageIndex() {
-    const int chosen = form_.LangCombo1->currentIndex();
-    const std::string name = form_.LangCombo1->itemText(chosen).toStdString();
+    const int chosen = form_.language->LangCombo1->currentIndex();
+    const std::string name = form_.language->LangCombo1->itemText(chosen).toStdString();
     const std::int32_t stored = settings::StoredLanguageIndex(name, chosen);
     Store(settings::LanguageIndexPatch(stored));
     settings::TNamesFile names = store_.ReadNames();
@@ -131,12 +132,13 @@ bool SettingsController::LoadSettings() {
     }
     const settings::TNamesFile names = store_.ReadNames();
     std::vector<std::string> listed;
-    for (int i = 0; i < form_.LangCombo1->count(); ++i)
-        listed.push_back(form_.LangCombo1->itemText(i).toStdString());
+    for (int i = 0; i < form_.language->LangCombo1->count(); ++i)
+        listed.push_back(form_.language->LangCombo1->itemText(i).toStdString());
     const QString language =
         QString::fromStdString(settings::RestoredLanguage(plan.languageIndex, names, listed));
-    if (const int entry = form_.LangCombo1->findText(language, Qt::MatchExactly); entry >= 0)
-        form_.LangCombo1->setCurrentIndex(entry);
+    if (const int entry = form_.language->LangCombo1->findText(language, Qt::MatchExactly);
+        entry >= 0)
+        form_.language->LangCombo1->setCurrentIndex(entry);
     if (hooks_.SetDefaultLanguage) hooks_.SetDefaultLanguage(language);
 
     std::optional<std::string> path = plan.profilePath;

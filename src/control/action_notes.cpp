@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "connection/connection_manager.h"
+#include "control/lang_client.h"
 #include "window/widget_factory.h"
 
 ActionNotes::ActionNotes(ConnectionManager& connection, QObject* parent)
@@ -17,6 +18,7 @@ void ActionNotes::BuildNoteLine(QWidget* parent) {
                          QSizePolicy::Preferred);  // a long path never widens the window
     LNote->setContentsMargins(4, 1, 4, 1);
     LNote->hide();
+    TLangManClient::MarkNotTranslatable(LNote);  // says what happened, in its own words
 }
 
 void ActionNotes::Say(const QString& line) {

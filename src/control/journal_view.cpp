@@ -7,46 +7,50 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QSpinBox>
 
-#include "app/log_table.h"
-#include "app/main.h"
 #include "control/action_notes.h"
+#include "control/lang_client.h"
 #include "export/journal_grid.h"
 #include "log/journal.h"
 #include "log/journal_reader.h"
 #include "window/log_grid.h"
 #include "window/log_table_model.h"
 #include "window/text_fit.h"
+#include "window/widget_factory.h"
 
-namespace {
+JournalView::JournalView(const i18n::TLexicons& lexicons, ActionNotes& notes, Grid grid,
+                         QString journalFolder, QObject* parent)
+    : QObject(parent),
+      lexicons_(lexicons),
+      notes_(notes),
+      grid_(std::move(grid)),
+      folder_(std::move(journalFolder)) {}
 
-QString Text(const TForm1& form, int item) {
-    return QString::fromStdString(form.lexicons.Dnotes.GetItem(item));
+QString JournalView::Text(int item) const {
+    return QString::fromStdString(lexicons_.Dnotes.GetItem(item));
 }
 
-}  // namespace
-
-JournalView::JournalView(TForm1& form, QString journalFolder, QObject* parent)
-    : QObject(parent), form_(form), folder_(std::move(journalFolder)) {
-    connect(form_.BJournal, &QPushButton::clicked, this, &JournalView::BJournalClick);
+QPushButton* JournalView::BuildButton(QWidget* parent) {
+    BJournal = widgets::Button(parent, "BJournal", "", 76, 29);
+    TLangManClient::MarkNotTranslatable(BJournal);  // its text is a lexicon item
+    connect(BJournal, &QPushButton::clicked, this, &JournalView::BJournalClick);
     // The button takes no focus, as the others; its key is in its tooltip.
-    auto* shortcut = new QAction(&form_);
+    QWidget* window = parent->window();
+    auto* shortcut = new QAction(window);
     shortcut->setObjectName("ActionJournal");
     shortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
     shortcut->setShortcutContext(Qt::WindowShortcut);
-    form_.addAction(shortcut);
+    window->addAction(shortcut);
     connect(shortcut, &QAction::triggered, this, [this] {
-        if (form_.BJournal->isEnabled() && form_.BJournal->isVisible()) form_.BJournal->click();
+        if (BJournal->isEnabled() && BJournal->isVisible()) BJournal->click();
     });
-    form_.BJournal->setToolTip(shortcut->shortcut().toString(QKeySequence::NativeText));
-    connect(form_.log, &LogTable::RowAppended, this, [this] { ShowLog(); });
-    connect(form_.log, &LogTable::LogEmptied, this, [this] { ShowLog(); });
-    ApplyTexts();
+    BJournal->setToolTip(shortcut->shortcut().toString(QKeySequence::NativeText));
+    BJournal->setText(Text(i18n::notetext::JournalButton));  // the log is shown first
+    return BJournal;
 }
 
 bool JournalView::Showing() const {
-    return form_.SG->ShowsOther();
+    return grid_.grid().ShowsOther();
 }
 
 void JournalView::BJournalClick() {
@@ -61,7 +65,7 @@ void JournalView::BJournalClick() {
 QString JournalView::Choose() const {
     if (chooser_) return chooser_(folder_);
     QDir().mkpath(folder_);
-    QFileDialog dialog(&form_);
+    QFileDialog dialog(BJournal->window());
     dialog.setObjectName("JournalDialog");
     dialog.setDirectory(folder_);
     dialog.setNameFilter("*.csv");
@@ -73,29 +77,28 @@ QString JournalView::Choose() const {
 
 bool JournalView::Open(const QString& path) {
     auto* view = new LogTableModel(this);
-    view->SetLexicons(&form_.lexicons);
+    view->SetLexicons(&lexicons_);
     long leftOut = 0;
     std::optional<logcore::TJournalProblem> problem;
     if (!Fill(path, *view, leftOut, problem)) {
         view->deleteLater();
         QString why = QDir::toNativeSeparators(path);
         if (problem)
-            why += " (" +
-                   QString::fromStdString(logcore::JournalProblemText(*problem, form_.lexicons)) +
+            why += " (" + QString::fromStdString(logcore::JournalProblemText(*problem, lexicons_)) +
                    ")";
-        form_.notes->Say(Text(form_, i18n::notetext::JournalCannotOpen) + why);
+        notes_.Say(Text(i18n::notetext::JournalCannotOpen) + why);
         return false;
     }
-    form_.SG->ShowOther(view);
+    grid_.grid().ShowOther(view);
     if (view_) view_->deleteLater();
     view_ = view;
     ApplyTexts();
-    QString note = Text(form_, i18n::notetext::JournalShown) + QDir::toNativeSeparators(path);
+    QString note = Text(i18n::notetext::JournalShown) + QDir::toNativeSeparators(path);
     if (problem)
-        note += " (" +
-                QString::fromStdString(logcore::JournalProblemText(*problem, form_.lexicons)) + ")";
-    if (leftOut > 0) note += Text(form_, i18n::notetext::RowsLeftOut) + QString::number(leftOut);
-    form_.notes->Say(note);
+        note +=
+            " (" + QString::fromStdString(logcore::JournalProblemText(*problem, lexicons_)) + ")";
+    if (leftOut > 0) note += Text(i18n::notetext::RowsLeftOut) + QString::number(leftOut);
+    notes_.Say(note);
     shownNote_ = note;
     return true;
 }
@@ -112,7 +115,7 @@ bool JournalView::Fill(const QString& path, LogTableModel& view, long& leftOut,
     }
     logcore::TJournalReader reader(logcore::FileSource(file.handle()));
     // The view holds what the grid can: positions up to the spinner's end.
-    exporter::TJournalGridIndex index(form_.SE1->maximum());
+    exporter::TJournalGridIndex index(grid_.lastPosition());
     const bool journal = exporter::IndexJournal(reader, index, [&](const auto& p) {
         if (!problem) problem = p;  // the first one says enough
     });
@@ -124,7 +127,7 @@ bool JournalView::Fill(const QString& path, LogTableModel& view, long& leftOut,
     for (int r = 0; r < rows; ++r) {
         exporter::TExportRow row;
         if (r == 0) {
-            row.cells = exporter::GridHeader(index.Multi(), form_.lexicons);
+            row.cells = exporter::GridHeader(index.Multi(), lexicons_);
         } else if (!exporter::ReadGridRow(reader, index, r, row)) {
             problem = unreadable;  // changed while it was read
             return false;
@@ -145,17 +148,17 @@ void JournalView::ShowLog() {
         ApplyTexts();
         return;
     }
-    form_.SG->ShowOther(nullptr);
+    grid_.grid().ShowOther(nullptr);
     if (view_) view_->deleteLater();
     view_ = nullptr;
-    form_.notes->Withdraw(shownNote_);
+    notes_.Withdraw(shownNote_);
     shownNote_.clear();
     ApplyTexts();
 }
 
 void JournalView::ApplyTexts() {
-    form_.BJournal->setText(
-        Text(form_, Showing() ? i18n::notetext::LiveLogButton : i18n::notetext::JournalButton));
+    BJournal->setText(
+        Text(Showing() ? i18n::notetext::LiveLogButton : i18n::notetext::JournalButton));
     // The two captions differ in length; the window fits every text when shown.
-    if (form_.isVisible()) widgets::FitText(form_.BJournal);
+    if (BJournal->window()->isVisible()) widgets::FitText(BJournal);
 }

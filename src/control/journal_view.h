@@ -6,10 +6,14 @@
 #include <functional>
 #include <optional>
 
+#include "i18n/lexicon.h"
 #include "log/journal.h"
 
+class ActionNotes;
+class LogGrid;
 class LogTableModel;
-class TForm1;
+class QPushButton;
+class QWidget;
 
 // BJournal: any journal file shown in the log grid, read-only, so a log that
 // a click emptied can be seen and exported again. The log itself goes on
@@ -23,7 +27,16 @@ class JournalView : public QObject {
     // that starts in `journalFolder`.
     using TChooser = std::function<QString(const QString& journalFolder)>;
 
-    JournalView(TForm1& form, QString journalFolder, QObject* parent);
+    // The grid it shows a journal in, and the last position the grid holds.
+    struct Grid {
+        std::function<LogGrid&()> grid;
+        std::function<int()> lastPosition;
+    };
+
+    JournalView(const i18n::TLexicons& lexicons, ActionNotes& notes, Grid grid,
+                QString journalFolder, QObject* parent);
+    // The button and its shortcut, which belongs to the window `parent` is in.
+    QPushButton* BuildButton(QWidget* parent);
 
     void BJournalClick();
     // Shows `path`; false (with a note saying why) when it cannot be read.
@@ -43,9 +56,16 @@ class JournalView : public QObject {
     bool Fill(const QString& path, LogTableModel& view, long& leftOut,
               std::optional<logcore::TJournalProblem>& problem) const;
 
-    TForm1& form_;
+    QString Text(int item) const;
+
+    const i18n::TLexicons& lexicons_;
+    ActionNotes& notes_;
+    Grid grid_;
     QString folder_;
     LogTableModel* view_ = nullptr;  // owned by this
     QString shownNote_;              // says which journal is shown
     TChooser chooser_;
+
+  public:
+    QPushButton* BJournal = nullptr;
 };

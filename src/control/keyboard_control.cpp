@@ -11,10 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
-
-#include "app/main.h"
-#include "connection/connection_manager.h"
-#include "control/recording_control.h"
+#include <algorithm>
 
 namespace keys {
 
@@ -56,23 +53,26 @@ TKeyUse KeyUse(int key, Qt::KeyboardModifiers modifiers, bool printable, bool au
 
 }  // namespace keys
 
-KeyboardControl::KeyboardControl(TForm1& form, QObject* parent)
+KeyboardControl::KeyboardControl(const i18n::TLexicons& lexicons, QWidget& window, Buttons buttons,
+                                 std::vector<const QObject*> logWipingLists, QObject* parent)
     : QObject(parent),
-      form_(form),
-      shortcuts_{{{form.SP1, nullptr, i18n::keytext::StartStopHint},
-                  {form.connection->B2, nullptr, i18n::keytext::ConnectHint},
-                  {form.exportControl->Button4, nullptr, i18n::keytext::ExportHint},
-                  {form.B5, nullptr, i18n::keytext::ClearHint}}} {
+      lexicons_(lexicons),
+      window_(window),
+      shortcuts_{{{buttons.startStop, nullptr, i18n::keytext::StartStopHint},
+                  {buttons.connect, nullptr, i18n::keytext::ConnectHint},
+                  {buttons.exportLog, nullptr, i18n::keytext::ExportHint},
+                  {buttons.clear, nullptr, i18n::keytext::ClearHint}}},
+      logWipingLists_(std::move(logWipingLists)) {
     const QKeySequence sequences[] = {QKeySequence(Qt::Key_F5), QKeySequence(Qt::Key_F6),
                                       QKeySequence(Qt::CTRL | Qt::Key_E),
                                       QKeySequence(Qt::CTRL | Qt::Key_L)};
     for (std::size_t i = 0; i < shortcuts_.size(); ++i) {
         TShortcut& s = shortcuts_[i];
-        s.action = new QAction(&form_);
+        s.action = new QAction(&window_);
         s.action->setObjectName(s.button->objectName() + "Shortcut");
         s.action->setShortcut(sequences[i]);
         s.action->setShortcutContext(Qt::WindowShortcut);
-        form_.addAction(s.action);
+        window_.addAction(s.action);
         // A click, as the mouse would make it: a disabled or hidden button does nothing.
         QPushButton* button = s.button;
         connect(s.action, &QAction::triggered, button, [button] {
@@ -85,12 +85,12 @@ KeyboardControl::KeyboardControl(TForm1& form, QObject* parent)
 
 void KeyboardControl::ApplyTexts() {
     for (const TShortcut& s : shortcuts_)
-        s.button->setToolTip(QString::fromStdString(form_.lexicons.Dkeys.GetItem(s.hintItem)) +
-                             " (" + s.action->shortcut().toString(QKeySequence::NativeText) + ")");
+        s.button->setToolTip(QString::fromStdString(lexicons_.Dkeys.GetItem(s.hintItem)) + " (" +
+                             s.action->shortcut().toString(QKeySequence::NativeText) + ")");
 }
 
 bool KeyboardControl::LogWipingList(const QObject* o) const {
-    return o == form_.CBox10 || o == form_.LangCombo1;
+    return std::find(logWipingLists_.begin(), logWipingLists_.end(), o) != logWipingLists_.end();
 }
 
 keys::TFocus KeyboardControl::FocusOf(const QWidget* w) const {
@@ -126,15 +126,15 @@ bool KeyboardControl::eventFilter(QObject* watched, QEvent* event) {
     // while the window is not the active one (no window manager, say), though
     // keys still reach it.
     auto* w = static_cast<QWidget*>(watched);
-    QWidget* first = form_.focusWidget();
-    if (!first) first = &form_;
-    if (w != first || w->window() != &form_) return QObject::eventFilter(watched, event);
+    QWidget* first = window_.focusWidget();
+    if (!first) first = &window_;
+    if (w != first || w->window() != &window_) return QObject::eventFilter(watched, event);
 
     const auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
     const bool printable = !text.isEmpty() && text.at(0).isPrint();
     const keys::TKeyUse use =
         keys::KeyUse(key->key(), key->modifiers(), printable, key->isAutoRepeat(), FocusOf(w));
-    if (use.record) form_.recording->FormKeyDown(Qt::Key_Space);
+    if (use.record) emit SpaceRecords();
     return use.swallow || QObject::eventFilter(watched, event);
 }

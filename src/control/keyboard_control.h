@@ -3,12 +3,14 @@
 
 #include <QObject>
 #include <array>
+#include <vector>
+
+#include "i18n/lexicon.h"
 
 class QAction;
 class QEvent;
 class QPushButton;
 class QWidget;
-class TForm1;
 
 // What keys may do in the window, as a pure rule.
 namespace keys {
@@ -44,10 +46,24 @@ class KeyboardControl : public QObject {
     Q_OBJECT
 
   public:
-    KeyboardControl(TForm1& form, QObject* parent);
+    // The buttons the function keys click, each of another area.
+    struct Buttons {
+        QPushButton* startStop;
+        QPushButton* connect;
+        QPushButton* exportLog;
+        QPushButton* clear;
+    };
+
+    // `logWipingLists`: the lists whose choice empties the log.
+    KeyboardControl(const i18n::TLexicons& lexicons, QWidget& window, Buttons buttons,
+                    std::vector<const QObject*> logWipingLists, QObject* parent);
 
     // Tooltips in the current language.
     void ApplyTexts();
+
+  signals:
+    // A space that records: it typed nothing and was no repeat.
+    void SpaceRecords();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +78,8 @@ class KeyboardControl : public QObject {
         int hintItem;  // lexicon Dkeys
     };
 
-    TForm1& form_;
+    const i18n::TLexicons& lexicons_;
+    QWidget& window_;
     std::array<TShortcut, 4> shortcuts_;
+    std::vector<const QObject*> logWipingLists_;
 };

@@ -2,51 +2,55 @@
 #include "control/language_control.h"
 
 #include <QComboBox>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <filesystem>
 
-#include "app/main.h"
-#include "connection/connection_manager.h"
 #include "control/action_notes.h"
-#include "control/reference_editor.h"
+#include "window/widget_factory.h"
 
-LanguageControl::LanguageControl(TForm1& form, const QString& languageFolder, QObject* parent)
-    : QObject(parent), form_(form), client_(&form), qt_(this) {
-    // These show lexicon items, language names or the user's data.
-    for (QObject* o : std::initializer_list<QObject*>{
-             form_.LangCombo1, form_.JvP8, form_.JvP1, form_.JvP11, form_.CBox6,
-             form_.connection->Memo1, form_.notes->LNote, form_.BJournal, form_.BSweep,
-             form_.BSort, form_.BMqtt})
-        TLangManClient::MarkNotTranslatable(o);
-    client_.Capture();
-    client_.SetHiddenPartsBuilder([this] { form_.BuildHiddenParts(); });
+LanguageControl::LanguageControl(i18n::TLexicons& lexicons, ActionNotes& notes, QWidget& window,
+                                 TStoredCombos storedCombos, const QString& languageFolder,
+                                 QObject* parent)
+    : QObject(parent),
+      lexicons_(lexicons),
+      notes_(notes),
+      storedCombos_(std::move(storedCombos)),
+      client_(&window),
+      qt_(this) {
     if (!languageFolder.isEmpty())
         engine_.ListLanguages(std::filesystem::path(languageFolder.toStdU16String()));
-    form_.LangCombo1->clear();
-    for (const i18n::TLanguageEntry& e : engine_.Languages())
-        form_.LangCombo1->addItem(QString::fromStdString(e.name));
-    form_.LangCombo1->setCurrentIndex(engine_.CurrentIndex());
-
     i18n::TLangManEngine::Hooks hooks;
-    hooks.ChangeLangQuery = [this](bool&) { form_.LangManChangeLangQuery(); };
+    hooks.ChangeLangQuery = [this](bool&) { emit Changing(); };
     hooks.Apply = [this] {
-        form_.lexicons.SetLanguage(engine_.Tables().lexicons);
+        lexicons_.SetLanguage(engine_.Tables().lexicons);
         qt_.SetLanguage(engine_.Current().code);
         client_.Apply(engine_.Tables());
-        form_.LangCombo1->setCurrentIndex(engine_.CurrentIndex());
+        LangCombo1->setCurrentIndex(engine_.CurrentIndex());
     };
-    hooks.ChangeLanguage = [this] { form_.LangManChangeLanguage(); };
+    hooks.ChangeLanguage = [this] { emit Changed(); };
     hooks.LoadFailed = [this](const i18n::TLanguageEntry& entry) {
-        form_.LangCombo1->setCurrentIndex(engine_.CurrentIndex());
-        form_.notes->Say(
-            QString::fromStdString(form_.lexicons.Dlng.GetItem(i18n::lngtext::LoadFailed)) +
-            QString::fromStdU16String(entry.file.filename().u16string()));
+        LangCombo1->setCurrentIndex(engine_.CurrentIndex());
+        notes_.Say(QString::fromStdString(lexicons_.Dlng.GetItem(i18n::lngtext::LoadFailed)) +
+                   QString::fromStdU16String(entry.file.filename().u16string()));
     };
     engine_.SetHooks(std::move(hooks));
     qt_.SetLanguage(engine_.Current().code);
-    connect(form_.LangCombo1, &QComboBox::activated, this, &LanguageControl::LangCombo1Change);
+}
+
+QComboBox* LanguageControl::BuildChooser(QWidget* parent) {
+    // Filled with the languages found.
+    LangCombo1 = widgets::Combo(parent, "LangCombo1", {}, false);
+    LangCombo1->setFixedWidth(114);
+    TLangManClient::MarkNotTranslatable(LangCombo1);  // language names
+    for (const i18n::TLanguageEntry& e : engine_.Languages())
+        LangCombo1->addItem(QString::fromStdString(e.name));
+    LangCombo1->setCurrentIndex(engine_.CurrentIndex());
+    connect(LangCombo1, &QComboBox::activated, this, &LanguageControl::LangCombo1Change);
+    return LangCombo1;
+}
+
+void LanguageControl::TakeDesignTexts(std::function<void()> hiddenParts) {
+    client_.Capture();
+    client_.SetHiddenPartsBuilder(std::move(hiddenParts));
 }
 
 void LanguageControl::SetDefaultLanguage(const QString& name) {
@@ -64,15 +68,8 @@ void LanguageControl::TranslateNewControls() {
     client_.Apply(engine_.Tables());
 }
 
-std::array<QComboBox*, 12> LanguageControl::StoredCombos() const {
-    const TForm1& f = form_;
-    const ReferenceEditor& r = *f.reference;
-    return {f.CB1,   r.CBox51, r.CBox5,  r.CBox31, r.CBox11, r.CBox2,
-            f.CBox6, f.CBox10, r.CBox31, r.CBox1,  r.CBox3,  r.CBox4};
-}
-
 void LanguageControl::StoreComboSelections() {
-    const auto combos = StoredCombos();
+    const auto combos = storedCombos_();
     for (std::size_t i = 0; i < combos.size(); ++i) {
         QComboBox* c = combos[i];
         // An editable box keeps its meaning, not its text: a text that is one
@@ -94,7 +91,7 @@ void LanguageControl::StoreComboSelections() {
 }
 
 void LanguageControl::RestoreComboSelections() {
-    const auto combos = StoredCombos();
+    const auto combos = storedCombos_();
     for (std::size_t slot : {8, 9, 10, 11, 7, 6, 5, 4, 3, 2, 1, 0}) {
         QComboBox* c = combos[slot];
         c->setCurrentIndex(savedIndex_[slot]);
@@ -106,5 +103,5 @@ void LanguageControl::RestoreComboSelections() {
 }
 
 void LanguageControl::ShowChooser(bool shown) {
-    form_.LangCombo1->setVisible(shown);
+    LangCombo1->setVisible(shown);
 }

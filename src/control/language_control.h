@@ -4,14 +4,17 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "control/lang_client.h"
 #include "control/qt_translations.h"
 #include "i18n/lang_engine.h"
+#include "i18n/lexicon.h"
 
+class ActionNotes;
 class QComboBox;
-class TForm1;
+class QWidget;
 
 // Language switching for the window: the engine with the languages of the
 // language folder, the client that puts their texts on the controls, and the
@@ -20,9 +23,19 @@ class LanguageControl : public QObject {
     Q_OBJECT
 
   public:
-    // `languageFolder` may be empty or missing: only the design language is
-    // offered then.
-    LanguageControl(TForm1& form, const QString& languageFolder, QObject* parent);
+    // The combos whose selections a change of language keeps, in the order
+    // they are stored.
+    using TStoredCombos = std::function<std::array<QComboBox*, 12>()>;
+
+    // `window`'s controls take the language's texts. `languageFolder` may be
+    // empty or missing: only the design language is offered then.
+    LanguageControl(i18n::TLexicons& lexicons, ActionNotes& notes, QWidget& window,
+                    TStoredCombos storedCombos, const QString& languageFolder, QObject* parent);
+    // The chooser, listing the languages found.
+    QComboBox* BuildChooser(QWidget* parent);
+    // Takes the design texts of every control built so far; `hiddenParts`
+    // builds the parts not built until first shown, so they are taken too.
+    void TakeDesignTexts(std::function<void()> hiddenParts);
 
     // Start-up choice (and every settings reload): changes the language when
     // `name` is listed and not current.
@@ -44,15 +57,23 @@ class LanguageControl : public QObject {
     i18n::TLangManEngine& Engine() { return engine_; }
     TLangManClient& Client() { return client_; }
 
-  private:
-    // The combos in the order their selections are stored (CBox31 twice).
-    std::array<QComboBox*, 12> StoredCombos() const;
+  signals:
+    // Before another language's texts go on: what they would lose is kept.
+    void Changing();
+    // The texts are on: what is not a control's text follows.
+    void Changed();
 
-    TForm1& form_;
+  private:
+    i18n::TLexicons& lexicons_;
+    ActionNotes& notes_;
+    TStoredCombos storedCombos_;
     i18n::TLangManEngine engine_;
     TLangManClient client_;
     QtTranslations qt_;
     std::array<int, 12> savedIndex_{};
     // Texts typed into editable boxes (not one of their items), by slot.
     std::array<std::optional<QString>, 12> savedText_{};
+
+  public:
+    QComboBox* LangCombo1 = nullptr;
 };

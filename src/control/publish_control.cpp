@@ -4,40 +4,50 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
-#include <cstdio>
 
-#include "app/log_table.h"
-#include "app/main.h"
-#include "app/step_spin_box.h"
 #include "cli/row_json.h"
-#include "connection/connection_manager.h"
 #include "control/action_notes.h"
+#include "control/lang_client.h"
 #include "control/publish_dialog.h"
-#include "control/recording_control.h"
 #include "control/reference_editor.h"
+#include "display/screen_state.h"
 #include "files/whole_file.h"
-#include "log/log_row.h"
 #include "mqtt/credentials.h"
+#include "window/widget_factory.h"
 
 using namespace i18n::mqtttext;
 
-PublishControl::PublishControl(TForm1& form, QString settingsFile, QObject* parent)
-    : QObject(parent), form_(form), settingsFile_(std::move(settingsFile)) {
+PublishControl::PublishControl(const i18n::TLexicons& lexicons, ActionNotes& notes,
+                               const display::TScreenState& screen,
+                               const ReferenceEditor& reference, Inputs inputs,
+                               QString settingsFile, QObject* parent)
+    : QObject(parent),
+      lexicons_(lexicons),
+      notes_(notes),
+      screen_(screen),
+      reference_(reference),
+      inputs_(std::move(inputs)),
+      settingsFile_(std::move(settingsFile)) {
+    if (const auto text = files::ReadSmallFile(settingsFile_))
+        settings_ = settings::ReadPublishSettings(*text);
+    Restart();
+}
+
+QPushButton* PublishControl::BuildButton(QWidget* parent) {
+    BMqtt = widgets::Button(parent, "BMqtt", "", 46, 28);
+    TLangManClient::MarkNotTranslatable(BMqtt);  // its text is a lexicon item
     // The button takes no focus, as the window's buttons do: Ctrl+M reaches it.
-    auto* shortcut = new QAction(&form_);
+    QWidget* window = parent->window();
+    auto* shortcut = new QAction(window);
     shortcut->setObjectName("ActionPublishing");
     shortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     shortcut->setShortcutContext(Qt::WindowShortcut);
-    form_.addAction(shortcut);
+    window->addAction(shortcut);
     connect(shortcut, &QAction::triggered, this, [this] { BMqttClick(); });
-    connect(form_.BMqtt, &QPushButton::clicked, this, [this] { BMqttClick(); });
-    if (const auto text = files::ReadSmallFile(settingsFile_))
-        settings_ = settings::ReadPublishSettings(*text);
+    connect(BMqtt, &QPushButton::clicked, this, [this] { BMqttClick(); });
     ApplyTexts();
-    Restart();
+    return BMqtt;
 }
 
 // The publisher goes first: its threads may still be saying news.
@@ -54,16 +64,15 @@ void PublishControl::StopPublishing() {
 }
 
 void PublishControl::ApplyTexts() {
-    const auto& d = form_.lexicons.Dmqtt;
-    form_.BMqtt->setText(QString::fromStdString(d.GetItem(ButtonCaption)));
-    form_.BMqtt->setToolTip(QString::fromStdString(d.GetItem(ButtonTip)) + " (" +
-                            QKeySequence(Qt::CTRL | Qt::Key_M).toString(QKeySequence::NativeText) +
-                            ")");
+    const auto& d = lexicons_.Dmqtt;
+    BMqtt->setText(QString::fromStdString(d.GetItem(ButtonCaption)));
+    BMqtt->setToolTip(QString::fromStdString(d.GetItem(ButtonTip)) + " (" +
+                      QKeySequence(Qt::CTRL | Qt::Key_M).toString(QKeySequence::NativeText) + ")");
 }
 
 void PublishControl::BMqttClick() {
     if (dialog_) return;
-    dialog_ = new PublishDialog(&form_, form_.lexicons, settings_);
+    dialog_ = new PublishDialog(BMqtt->window(), lexicons_, settings_);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog_, &QDialog::accepted, this, [this] { Apply(dialog_->Settings()); });
     connect(dialog_, &QObject::destroyed, this, [this] { dialog_ = nullptr; });
@@ -74,7 +83,7 @@ void PublishControl::BMqttClick() {
 void PublishControl::Apply(const settings::TPublishSettings& s) {
     if (const auto failure = files::SaveWholeFile(
             settingsFile_, QByteArray::fromStdString(settings::WritePublishSettings(s))))
-        form_.notes->Say(QString::fromStdString(form_.lexicons.Dmqtt.GetItem(NotKept)) + *failure);
+        notes_.Say(QString::fromStdString(lexicons_.Dmqtt.GetItem(NotKept)) + *failure);
     const bool changed = s != settings_;
     settings_ = s;
     if (changed) Restart();
@@ -84,9 +93,9 @@ void PublishControl::Restart() {
     StopPublishing();
     shown_.reset();
     if (!settings_.publish) return;
-    const auto& d = form_.lexicons.Dmqtt;
+    const auto& d = lexicons_.Dmqtt;
     auto notStarted = [this, &d](const std::string& why) {
-        form_.notes->Say(QString::fromStdString(d.GetItem(NotStarted) + why));
+        notes_.Say(QString::fromStdString(d.GetItem(NotStarted) + why));
     };
     mqtt::TPublisherSettings p;
     std::string error;
@@ -129,7 +138,7 @@ void PublishControl::Restart() {
 void PublishControl::ShowNews(mqtt::TProblem problem) {
     if (!publisher_ || shown_ == problem) return;
     shown_ = problem;
-    const auto& d = form_.lexicons.Dmqtt;
+    const auto& d = lexicons_.Dmqtt;
     int item = Connected;
     switch (problem) {
         case mqtt::TProblem::None:
@@ -146,17 +155,17 @@ void PublishControl::ShowNews(mqtt::TProblem problem) {
     }
     const QString line = QString::fromStdString(d.GetItem(item) + brokerName_);
     if (problem == mqtt::TProblem::None) {
-        form_.connection->Log(line);
-        form_.notes->Withdraw(problemLine_);
+        inputs_.logLine(line);
+        notes_.Withdraw(problemLine_);
         problemLine_.clear();
         return;
     }
-    form_.notes->Say(line);
+    notes_.Say(line);
     problemLine_ = line;
 }
 
 std::optional<double> PublishControl::Deviation(bool primary) const {
-    const ReferenceEditor& r = *form_.reference;
+    const ReferenceEditor& r = reference_;
     if (primary) return r.PrimaryOn() ? r.PrimaryDeviation() : std::nullopt;
     return r.SecondaryOn() ? r.SecondaryDeviation() : std::nullopt;
 }
@@ -168,25 +177,15 @@ void PublishControl::FrameAccepted(std::span<const std::uint8_t> frame) {
 
 void PublishControl::ReadingShown() {
     if (!publisher_ || !settings_.readings) return;
-    // Numbered as the next row would be.
-    const bool multi = form_.recording->Mode() == RecordingControl::Multi;
-    const int position = multi ? form_.SE2->value() : form_.SE1->value();
-    const logcore::TLocalTime now = logcore::LocalTimeNow();
-    const logcore::TLogMode mode = multi ? logcore::TLogMode::Multi : logcore::TLogMode::Single;
-    const logcore::TLogRowCells built =
-        logcore::BuildLogRowCells(form_.log->ShownRow(position, mode, now), form_.lexicons);
-    std::array<std::string, logcore::kLogColumns> cells;
-    for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = built.cells[i].value_or("");
-    logcore::TJournalRow row = logcore::MakeJournalRow(
-        now, mode, position, "", std::move(cells), form_.screen.State(), form_.screen.Settings());
-    publisher_->Publish(mqtt::TTopic::Reading,
-                        cli::RowJson(row, cli::RowScreen(form_.screen), Deviation(true),
-                                     Deviation(false), lastFrame_));
+    const logcore::TJournalRow row = inputs_.shownReading();
+    publisher_->Publish(
+        mqtt::TTopic::Reading,
+        cli::RowJson(row, cli::RowScreen(screen_), Deviation(true), Deviation(false), lastFrame_));
 }
 
 void PublishControl::RowAppended(const logcore::TJournalRow& row) {
     if (!publisher_) return;
-    publisher_->Publish(mqtt::TTopic::Row,
-                        cli::RowJson(row, cli::RowScreen(form_.screen), Deviation(true),
-                                     Deviation(false), lastFrame_));
+    publisher_->Publish(
+        mqtt::TTopic::Row,
+        cli::RowJson(row, cli::RowScreen(screen_), Deviation(true), Deviation(false), lastFrame_));
 }

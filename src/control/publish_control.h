@@ -4,18 +4,26 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "i18n/lexicon.h"
 #include "log/journal.h"
 #include "mqtt/publisher.h"
 #include "settings/publish_settings.h"
 
-class TForm1;
+class ActionNotes;
 class PublishDialog;
+class QPushButton;
+class QWidget;
+class ReferenceEditor;
+namespace display {
+class TScreenState;
+}
 
 // The window's publishing to an MQTT broker: its settings file beside 1.dat,
 // its dialog (button BMqtt), and every log row (and, when chosen, every
@@ -27,8 +35,20 @@ class PublishControl : public QObject {
     Q_OBJECT
 
   public:
-    PublishControl(TForm1& form, QString settingsFile, QObject* parent);
+    // What it needs of the log and the connection.
+    struct Inputs {
+        // The reading on the screen as the row the log would append now.
+        std::function<logcore::TJournalRow()> shownReading;
+        // A line in the connection log.
+        std::function<void(const QString&)> logLine;
+    };
+
+    PublishControl(const i18n::TLexicons& lexicons, ActionNotes& notes,
+                   const display::TScreenState& screen, const ReferenceEditor& reference,
+                   Inputs inputs, QString settingsFile, QObject* parent);
     ~PublishControl() override;
+    // The button and its shortcut, which belongs to the window `parent` is in.
+    QPushButton* BuildButton(QWidget* parent);
 
     void BMqttClick();
     void ApplyTexts();
@@ -53,7 +73,11 @@ class PublishControl : public QObject {
     void ShowNews(mqtt::TProblem problem);
     std::optional<double> Deviation(bool primary) const;
 
-    TForm1& form_;
+    const i18n::TLexicons& lexicons_;
+    ActionNotes& notes_;
+    const display::TScreenState& screen_;
+    const ReferenceEditor& reference_;
+    Inputs inputs_;
     QString settingsFile_;
     settings::TPublishSettings settings_;
     std::unique_ptr<mqtt::TPublisher> publisher_;
@@ -64,4 +88,7 @@ class PublishControl : public QObject {
     std::optional<mqtt::TProblem> shown_;
     QString problemLine_;
     int generation_ = 0;
+
+  public:
+    QPushButton* BMqtt = nullptr;
 };

@@ -12,17 +12,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/log_table.h"
-#include "app/main.h"
-#include "control/recording_control.h"
+#include "control/lang_client.h"
 #include "control/reference_editor.h"
 #include "control/sorting_window.h"
-#include "control/sweep_control.h"
+#include "display/screen_state.h"
 #include "files/whole_file.h"
 #include "log/log_row.h"
 #include "log/tolerance.h"
 #include "settings/sorting_choices.h"
 #include "window/program_state.h"
+#include "window/widget_factory.h"
 
 namespace {
 
@@ -30,33 +29,45 @@ using namespace i18n::bintext;
 
 }  // namespace
 
-SortingControl::SortingControl(TForm1& form, QString choicesFile, TDemoParts demoParts,
-                               QObject* parent)
+SortingControl::SortingControl(const i18n::TLexicons& lexicons, const TProgramState& state,
+                               const display::TScreenState& screen,
+                               const ReferenceEditor& reference, Inputs inputs, QString choicesFile,
+                               TDemoParts demoParts, QObject* parent)
     : QObject(parent),
-      form_(form),
+      lexicons_(lexicons),
+      state_(state),
+      screen_(screen),
+      reference_(reference),
+      inputs_(std::move(inputs)),
       choicesFile_(std::move(choicesFile)),
       demoParts_(std::move(demoParts)),
-      shortcut_(new QAction(&form)),
-      beeper_([] { QApplication::beep(); }) {
+      beeper_([] { QApplication::beep(); }) {}
+
+QPushButton* SortingControl::BuildButton(QWidget* parent) {
+    BSort = widgets::Button(parent, "BSort", "", 76, 29);
+    TLangManClient::MarkNotTranslatable(BSort);  // its text is a lexicon item
+    QWidget* window = parent->window();
+    shortcut_ = new QAction(window);
     shortcut_->setObjectName("ActionSorting");
     shortcut_->setShortcut(QKeySequence(Qt::Key_F9));
     shortcut_->setShortcutContext(Qt::WindowShortcut);
-    form_.addAction(shortcut_);
+    window->addAction(shortcut_);
     connect(shortcut_, &QAction::triggered, this, [this] {
         if (window_ && window_->isVisible() && !capturing_)
             window_->close();
         else
             BSortClick();
     });
-    connect(form_.BSort, &QPushButton::clicked, this, [this] { BSortClick(); });
-    connect(form_.SP1, &QPushButton::toggled, this, [this] { UpdateCaptureAllowed(); });
+    connect(BSort, &QPushButton::clicked, this, [this] { BSortClick(); });
     ApplyTexts();
+    return BSort;
 }
 
 void SortingControl::BSortClick() {
     if (!window_) {
-        window_ = new SortingWindow(&form_, form_.lexicons, static_cast<bool>(demoParts_));
-        const QRect main = form_.frameGeometry();
+        QWidget* mainWindow = BSort->window();
+        window_ = new SortingWindow(mainWindow, lexicons_, static_cast<bool>(demoParts_));
+        const QRect main = mainWindow->frameGeometry();
         window_->move(std::max(main.left(), main.right() - window_->width() - 12), main.top() + 40);
         connect(window_, &SortingWindow::BandsEntered, this, &SortingControl::EnterBands);
         connect(window_, &SortingWindow::CaptureClicked, this, &SortingControl::ToggleCapture);
@@ -74,9 +85,9 @@ void SortingControl::BSortClick() {
 }
 
 void SortingControl::ApplyTexts() {
-    const auto& d = form_.lexicons.Dbins;
-    form_.BSort->setText(QString::fromStdString(d.GetItem(ButtonCaption)));
-    form_.BSort->setToolTip(QString::fromStdString(d.GetItem(ButtonTip)));
+    const auto& d = lexicons_.Dbins;
+    BSort->setText(QString::fromStdString(d.GetItem(ButtonCaption)));
+    BSort->setToolTip(QString::fromStdString(d.GetItem(ButtonTip)));
     if (!window_) return;
     window_->Retitle();
     ShowCounts();
@@ -105,14 +116,13 @@ void SortingControl::EnterBands(const QString& text) {
     ShowCounts();
     if (restarted)
         window_->ShowCaptureStatus(
-            QString::fromStdString(form_.lexicons.Dbins.GetItem(CountsRestarted)));
+            QString::fromStdString(lexicons_.Dbins.GetItem(CountsRestarted)));
 }
 
 std::optional<int> SortingControl::BinOfShownReading() const {
     if (bins_.Empty()) return std::nullopt;
-    return logcore::BinOfReading(
-        bins_, form_.reference->Input(),
-        logcore::MeasuredFrom(form_.screen.State(), form_.screen.Settings()));
+    return logcore::BinOfReading(bins_, reference_.Input(),
+                                 logcore::MeasuredFrom(screen_.State(), screen_.Settings()));
 }
 
 void SortingControl::RowAppended(const logcore::TJournalRow& row) {
@@ -143,11 +153,10 @@ void SortingControl::ShowCounts() {
 }
 
 std::optional<int> SortingControl::CaptureRefusal() const {
-    if (form_.recording->Running()) return RunGoing;
-    if (form_.sweep->Running()) return SweepGoing;
-    if (form_.recording->Mode() != RecordingControl::SinglePart) return MultiMode;
-    if (!form_.state.MeterConnected || form_.screen.VisiblePanel() != display::TPanel::Rlcd)
-        return NotReady;
+    if (inputs_.recordingRunning()) return RunGoing;
+    if (inputs_.sweepRunning()) return SweepGoing;
+    if (!inputs_.singlePartMode()) return MultiMode;
+    if (!state_.MeterConnected || screen_.VisiblePanel() != display::TPanel::Rlcd) return NotReady;
     return std::nullopt;
 }
 
@@ -158,8 +167,8 @@ void SortingControl::UpdateCaptureAllowed() {
     // The status line changes with the reason only, so a note stays until then.
     if (capturing_ || refusal == refusalShown_) return;
     refusalShown_ = refusal;
-    window_->ShowCaptureStatus(
-        refusal ? QString::fromStdString(form_.lexicons.Dbins.GetItem(*refusal)) : QString());
+    window_->ShowCaptureStatus(refusal ? QString::fromStdString(lexicons_.Dbins.GetItem(*refusal))
+                                       : QString());
 }
 
 void SortingControl::ToggleCapture() {
@@ -175,21 +184,21 @@ void SortingControl::ToggleCapture() {
     capturing_ = true;
     SaveChoices();
     window_->SetCapturing(true);
-    window_->ShowCaptureStatus(QString::fromStdString(form_.lexicons.Dbins.GetItem(PutPart)));
-    form_.recording->SetCaptureRunning(true);
+    window_->ShowCaptureStatus(QString::fromStdString(lexicons_.Dbins.GetItem(PutPart)));
+    emit CaptureRunningChanged(true);
 }
 
 void SortingControl::StopCapture() {
     if (!capturing_) return;
     capturing_ = false;
-    form_.recording->SetCaptureRunning(false);
+    emit CaptureRunningChanged(false);
     if (!window_) return;
     window_->SetCapturing(false);
     const std::optional<int> refusal = CaptureRefusal();
     refusalShown_ = refusal;
     window_->SetCaptureAllowed(!refusal);
     window_->ShowCaptureStatus(
-        QString::fromStdString(form_.lexicons.Dbins.GetItem(refusal.value_or(CaptureStopped))));
+        QString::fromStdString(lexicons_.Dbins.GetItem(refusal.value_or(CaptureStopped))));
 }
 
 void SortingControl::FrameAccepted(bool rlcChecked) {
@@ -202,16 +211,15 @@ void SortingControl::FrameAccepted(bool rlcChecked) {
         return;
     }
     if (!rlcChecked) return;
-    const protocol::TMeterState& st = form_.screen.State();
+    const protocol::TMeterState& st = screen_.State();
     const bool hadPart = capture_.Taken().has_value();
-    if (capture_.Feed(
-            {st.Rs, st.Xs, logcore::ShownSiValues(st, form_.screen.Settings()).primary})) {
+    if (capture_.Feed({st.Rs, st.Xs, logcore::ShownSiValues(st, screen_.Settings()).primary})) {
         capturedRow_ = true;
-        form_.log->AppendLogRow();
+        inputs_.logShownReading();
         capturedRow_ = false;
-        window_->ShowCaptureStatus(QString::fromStdString(form_.lexicons.Dbins.GetItem(PartTaken)));
+        window_->ShowCaptureStatus(QString::fromStdString(lexicons_.Dbins.GetItem(PartTaken)));
     } else if (hadPart && !capture_.Taken()) {
-        window_->ShowCaptureStatus(QString::fromStdString(form_.lexicons.Dbins.GetItem(PutPart)));
+        window_->ShowCaptureStatus(QString::fromStdString(lexicons_.Dbins.GetItem(PutPart)));
     }
 }
 
@@ -220,7 +228,7 @@ void SortingControl::LinkLost() {
 }
 
 void SortingControl::FindSets() {
-    const auto& d = form_.lexicons.Dbins;
+    const auto& d = lexicons_.Dbins;
     if (parts_.empty()) {
         window_->ShowMatch(QString::fromStdString(d.GetItem(NoRows)));
         return;
@@ -243,7 +251,7 @@ void SortingControl::FindSets() {
     const logcore::TMatchResult result =
         logcore::MatchSets(parts_, {window_->SetSizeBox()->value(), *within, within2});
     window_->ShowMatch(QString::fromStdString(logcore::MatchSetsText(
-        result, parts_, partInfo_, form_.lexicons,
+        result, parts_, partInfo_, lexicons_,
         [](double v) { return QLocale().toString(v, 'g', 6).toStdString(); })));
 }
 

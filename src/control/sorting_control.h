@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "i18n/lexicon.h"
 #include "log/bins.h"
 #include "log/capture.h"
 #include "log/journal.h"
@@ -14,8 +15,14 @@
 #include "log/matching.h"
 
 class QAction;
+class QPushButton;
+class QWidget;
+class ReferenceEditor;
 class SortingWindow;
-class TForm1;
+struct TProgramState;
+namespace display {
+class TScreenState;
+}
 
 // The sorting bench over the window's log: every logged part goes into a bin
 // (the journal's bin column), the counts per bin follow the log, hands-free
@@ -29,8 +36,21 @@ class SortingControl : public QObject {
     // Puts a part on the demo meter's probes (true) or takes it off (false).
     using TDemoParts = std::function<void(bool on)>;
 
+    // What it needs to know of the other runs, and the log's append.
+    struct Inputs {
+        std::function<bool()> recordingRunning;
+        std::function<bool()> singlePartMode;
+        std::function<bool()> sweepRunning;
+        // Logs the reading on the screen as the next row.
+        std::function<void()> logShownReading;
+    };
+
     // The window's choices are kept in `choicesFile` (sorting.txt).
-    SortingControl(TForm1& form, QString choicesFile, TDemoParts demoParts, QObject* parent);
+    SortingControl(const i18n::TLexicons& lexicons, const TProgramState& state,
+                   const display::TScreenState& screen, const ReferenceEditor& reference,
+                   Inputs inputs, QString choicesFile, TDemoParts demoParts, QObject* parent);
+    // The button and its shortcut, which belongs to the window `parent` is in.
+    QPushButton* BuildButton(QWidget* parent);
 
     // Opens the window (the button and F9); F9 closes it again.
     void BSortClick();
@@ -56,23 +76,31 @@ class SortingControl : public QObject {
     QAction* Shortcut() const { return shortcut_; }
     // Tests hear the beep here.
     void SetBeeper(std::function<void()> beeper) { beeper_ = std::move(beeper); }
+    // A recording run or a sweep started or ended.
+    void UpdateCaptureAllowed();
+
+  signals:
+    void CaptureRunningChanged(bool running);
 
   private:
     void EnterBands(const QString& text);
     void ToggleCapture();
     // Why capture cannot run now; empty when it can.
     std::optional<int> CaptureRefusal() const;
-    void UpdateCaptureAllowed();
     void FindSets();
     void ShowCounts();
     void RestoreChoices();
     void SaveChoices() const;
 
-    TForm1& form_;
+    const i18n::TLexicons& lexicons_;
+    const TProgramState& state_;
+    const display::TScreenState& screen_;
+    const ReferenceEditor& reference_;
+    Inputs inputs_;
     QString choicesFile_;
     TDemoParts demoParts_;
     SortingWindow* window_ = nullptr;
-    QAction* shortcut_;
+    QAction* shortcut_ = nullptr;
     logcore::TBins bins_;
     logcore::TBinCounts counts_;
     std::optional<int> lastBin_;
@@ -85,4 +113,7 @@ class SortingControl : public QObject {
     std::vector<logcore::TMatchPart> parts_;
     std::vector<logcore::TMatchRowInfo> partInfo_;
     std::function<void()> beeper_;
+
+  public:
+    QPushButton* BSort = nullptr;
 };

@@ -2,7 +2,6 @@
 #include "control/sweep_control.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,19 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "app/main.h"
 #include "connection/command_sender.h"
-#include "connection/connection_manager.h"
 #include "control/action_notes.h"
-#include "control/export_control.h"
-#include "control/recording_control.h"
-#include "control/sorting_control.h"
+#include "control/lang_client.h"
 #include "control/sweep_window.h"
 #include "display/indicators.h"
+#include "display/screen_state.h"
 #include "export/xlsx_writer.h"
 #include "files/whole_file.h"
 #include "sweep/sweep_format.h"
 #include "window/program_state.h"
+#include "window/widget_factory.h"
 
 namespace {
 
@@ -41,30 +38,47 @@ bool IsPlotSvg(const QString& path) {
 
 }  // namespace
 
-SweepControl::SweepControl(TForm1& form, QObject* parent)
-    : QObject(parent), form_(form), shortcut_(new QAction(&form)), tick_(new QTimer(this)) {
+SweepControl::SweepControl(const i18n::TLexicons& lexicons, TProgramState& state,
+                           display::TScreenState& screen, CommandSender& commands,
+                           ActionNotes& notes, Inputs inputs, QObject* parent)
+    : QObject(parent),
+      lexicons_(lexicons),
+      state_(state),
+      screen_(screen),
+      commands_(commands),
+      notes_(notes),
+      inputs_(std::move(inputs)),
+      tick_(new QTimer(this)) {
+    tick_->setObjectName("TSweep");
+    tick_->setInterval(kTickMs);
+    connect(tick_, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+QPushButton* SweepControl::BuildButton(QWidget* parent) {
+    BSweep = widgets::Button(parent, "BSweep", "", 76, 29);
+    TLangManClient::MarkNotTranslatable(BSweep);  // its text is a lexicon item
+    QWidget* window = parent->window();
+    shortcut_ = new QAction(window);
     shortcut_->setObjectName("ActionSweep");
     shortcut_->setShortcut(QKeySequence(Qt::Key_F8));
     shortcut_->setShortcutContext(Qt::WindowShortcut);
-    form_.addAction(shortcut_);
+    window->addAction(shortcut_);
     connect(shortcut_, &QAction::triggered, this, [this] {
         if (window_ && window_->isVisible() && !Running())
             window_->close();
         else
             BSweepClick();
     });
-    connect(form_.BSweep, &QPushButton::clicked, this, [this] { BSweepClick(); });
-    connect(form_.SP1, &QPushButton::toggled, this, [this] { UpdateStartAllowed(); });
-    tick_->setObjectName("TSweep");
-    tick_->setInterval(kTickMs);
-    connect(tick_, &QTimer::timeout, this, [this] { Tick(); });
+    connect(BSweep, &QPushButton::clicked, this, [this] { BSweepClick(); });
     ApplyTexts();
+    return BSweep;
 }
 
 void SweepControl::BSweepClick() {
     if (!window_) {
-        window_ = new SweepWindow(&form_, form_.lexicons);
-        const QRect main = form_.frameGeometry();
+        QWidget* mainWindow = BSweep->window();
+        window_ = new SweepWindow(mainWindow, lexicons_);
+        const QRect main = mainWindow->frameGeometry();
         window_->move(std::max(main.left(), main.right() - window_->width() - 12),
                       main.top() + std::max(0, main.height() - window_->height() - 12));
         connect(window_, &SweepWindow::StartClicked, this, [this] { Start(); });
@@ -80,9 +94,9 @@ void SweepControl::BSweepClick() {
 }
 
 void SweepControl::ApplyTexts() {
-    const auto& d = form_.lexicons.Dsweep;
-    form_.BSweep->setText(QString::fromStdString(d.GetItem(ButtonCaption)));
-    form_.BSweep->setToolTip(QString::fromStdString(d.GetItem(ButtonTip)));
+    const auto& d = lexicons_.Dsweep;
+    BSweep->setText(QString::fromStdString(d.GetItem(ButtonCaption)));
+    BSweep->setToolTip(QString::fromStdString(d.GetItem(ButtonTip)));
     if (!window_) return;
     window_->Retitle();
     if (!Running()) OfferChoices();
@@ -90,7 +104,7 @@ void SweepControl::ApplyTexts() {
 }
 
 QString SweepControl::FrequencyLabel(int hz) const {
-    const auto& lex = form_.lexicons;
+    const auto& lex = lexicons_;
     const QString hertz = QString::fromStdString(lex.Dlang3.GetItem(i18n::unit::Hertz));
     if (hz < 1000) return QString::number(hz) + " " + hertz;
     return QLocale().toString(hz / 1000.0, 'g', 4) + " " +
@@ -98,31 +112,30 @@ QString SweepControl::FrequencyLabel(int hz) const {
 }
 
 void SweepControl::OfferChoices() {
-    const protocol::TMeterModel model = form_.screen.State().Model;
+    const protocol::TMeterModel model = screen_.State().Model;
     std::vector<std::pair<int, QString>> frequencies;
     for (int index : sweep::DefaultFrequencyIndices(model))
         frequencies.emplace_back(index, FrequencyLabel(protocol::TableFrequencyHz(index, model)));
     QStringList levels;
     for (int i = 1; i <= protocol::ModelInfo(model).levelCount; ++i)
         levels << QString::fromStdString(
-            display::LevelTextFor(model, i, form_.lexicons).value_or(std::to_string(i)));
-    const protocol::TMeterSettings& s = form_.screen.Settings();
+            display::LevelTextFor(model, i, lexicons_).value_or(std::to_string(i)));
+    const protocol::TMeterSettings& s = screen_.Settings();
     window_->SetChoices(frequencies, levels, std::max<int>(s.LevelIndex(), 1), s.Series() == 1);
 }
 
 void SweepControl::UpdateStartAllowed() {
     if (!window_ || Running()) return;
-    const auto& d = form_.lexicons.Dsweep;
-    if (form_.SP1->isChecked()) {
+    const auto& d = lexicons_.Dsweep;
+    if (inputs_.recordingRunning()) {
         window_->SetStartAllowed(false, QString::fromStdString(d.GetItem(RunGoing)));
         return;
     }
-    if (form_.sorting->Capturing()) {
+    if (inputs_.capturing()) {
         window_->SetStartAllowed(false, QString::fromStdString(d.GetItem(CaptureGoing)));
         return;
     }
-    const bool ready =
-        form_.state.MeterConnected && form_.screen.VisiblePanel() == display::TPanel::Rlcd;
+    const bool ready = state_.MeterConnected && screen_.VisiblePanel() == display::TPanel::Rlcd;
     window_->SetStartAllowed(ready,
                              ready ? QString() : QString::fromStdString(d.GetItem(NotReady)));
 }
@@ -132,26 +145,25 @@ double SweepControl::Now() const {
 }
 
 void SweepControl::Start() {
-    if (Running() || form_.SP1->isChecked() || form_.sorting->Capturing() ||
-        !form_.state.MeterConnected)
+    if (Running() || inputs_.recordingRunning() || inputs_.capturing() || !state_.MeterConnected)
         return;
     const TSweepChoices choices = window_->Choices();
     if (choices.frequencyIndices.empty()) return;
     sweep::TSweepPlan plan;
-    plan.model = form_.screen.State().Model;
+    plan.model = screen_.State().Model;
     plan.frequencyIndices = choices.frequencyIndices;
     plan.levelIndex = choices.levelIndex;
     plan.series = choices.series;
     plan.readings = choices.readings;
-    plan.timeoutSeconds = sweep::PointTimeoutSeconds(plan.timeoutSeconds, plan.readings,
-                                                     form_.screen.Settings().Rate());
-    sweep_.emplace(plan, form_.screen.Settings());
+    plan.timeoutSeconds =
+        sweep::PointTimeoutSeconds(plan.timeoutSeconds, plan.readings, screen_.Settings().Rate());
+    sweep_.emplace(plan, screen_.Settings());
     clock_.start();
     pointsShown_ = 0;
     endText_ = Done;
-    form_.recording->SetSweepRunning(true);
+    emit RunningChanged(true);
     window_->SetRunning(true);
-    const QString entry = form_.CBox6->currentText().trimmed();
+    const QString entry = inputs_.entryName().trimmed();
     window_->BeginSweep(entry.isEmpty() ? QTime::currentTime().toString("hh:mm:ss") : entry);
     ShowProgress();
     tick_->start();
@@ -179,7 +191,7 @@ void SweepControl::FrameAccepted(bool rlcShown) {
         UpdateStartAllowed();
         return;
     }
-    if (rlcShown) sweep_->Feed(form_.screen.Settings(), form_.screen.State(), Now());
+    if (rlcShown) sweep_->Feed(screen_.Settings(), screen_.State(), Now());
     ShowProgress();
     Pump();
 }
@@ -193,10 +205,10 @@ void SweepControl::Tick() {
 
 bool SweepControl::Send(const protocol::TMeterSettings& settings) {
     // As a picker's choice: the meter's next report must not undo it.
-    form_.state.DecodePaused = 1;
-    form_.screen.Settings() = settings;
-    const bool sent = form_.connection->Commands().BuildSettingsCommand();
-    if (!sent) form_.state.DecodePaused = 0;
+    state_.DecodePaused = 1;
+    screen_.Settings() = settings;
+    const bool sent = commands_.BuildSettingsCommand();
+    if (!sent) state_.DecodePaused = 0;
     return sent;
 }
 
@@ -223,7 +235,7 @@ void SweepControl::ShowProgress() {
     if (current < 0) return;
     const sweep::TSweepPlan& plan = sweep_->Plan();
     const int index = plan.frequencyIndices[static_cast<std::size_t>(current)];
-    const QString text = QString::fromStdString(form_.lexicons.Dsweep.GetItem(Progress))
+    const QString text = QString::fromStdString(lexicons_.Dsweep.GetItem(Progress))
                              .arg(current + 1)
                              .arg(total)
                              .arg(FrequencyLabel(protocol::TableFrequencyHz(index, plan.model)));
@@ -235,20 +247,20 @@ void SweepControl::Finish() {
     const std::vector<sweep::TSweepPoint> points = sweep_->Points();
     const int total = sweep_->PointCount();
     sweep_.reset();
-    form_.recording->SetSweepRunning(false);
+    emit RunningChanged(false);
     window_->ShowPoints(points);
     window_->SetRunning(false);
-    const auto& d = form_.lexicons.Dsweep;
+    const auto& d = lexicons_.Dsweep;
     QString text = QString::fromStdString(d.GetItem(endText_));
     if (endText_ == Done) text = text.arg(points.size());
     UpdateStartAllowed();
     window_->ShowProgress(static_cast<int>(points.size()), total, text);
-    if (endText_ != Done && endText_ != Stopped) form_.notes->Say(text);
+    if (endText_ != Done && endText_ != Stopped) notes_.Say(text);
 }
 
 QString SweepControl::SaveFolder() const {
     if (!lastSaveFolder_.isEmpty()) return lastSaveFolder_;
-    const QString exports = form_.exportControl->Folder();
+    const QString exports = inputs_.exportFolder();
     return QDir(exports).exists() ? exports : QDir::homePath();
 }
 
@@ -259,7 +271,7 @@ QString SweepControl::Choose(bool plot) {
 }
 
 QString SweepControl::AskPath(bool plot) {
-    const auto& d = form_.lexicons.Dsweep;
+    const auto& d = lexicons_.Dsweep;
     auto text = [&d](int item) { return QString::fromStdString(d.GetItem(item)); };
     QFileDialog dialog(window_);
     dialog.setObjectName(plot ? "SweepPlotDialog" : "SweepPointsDialog");
@@ -281,14 +293,14 @@ QString SweepControl::AskPath(bool plot) {
 
 void SweepControl::Tell(const QString& line) {
     window_->ShowStatus(line);
-    form_.notes->Say(line);
+    notes_.Say(line);
 }
 
 void SweepControl::SavePoints() {
     const QString path = Choose(false);
     if (path.isEmpty()) return;
     const std::vector<sweep::TSweepPoint>& points = window_->LatestPoints();
-    const auto& d = form_.lexicons.Dsweep;
+    const auto& d = lexicons_.Dsweep;
     std::string error;
     bool written = false;
     if (path.endsWith(".xlsx", Qt::CaseInsensitive)) {
@@ -353,6 +365,6 @@ void SweepControl::SavePlot() {
     } else {
         written = plots->grab().save(path, "PNG");
     }
-    const auto& d = form_.lexicons.Dsweep;
+    const auto& d = lexicons_.Dsweep;
     Tell(QString::fromStdString(d.GetItem(written ? PlotWritten : PlotNotWritten)) + path);
 }

@@ -7,12 +7,20 @@
 #include <functional>
 #include <optional>
 
+#include "i18n/lexicon.h"
 #include "sweep/sweep.h"
 
+class ActionNotes;
+class CommandSender;
 class QAction;
+class QPushButton;
 class QTimer;
+class QWidget;
 class SweepWindow;
-class TForm1;
+struct TProgramState;
+namespace display {
+class TScreenState;
+}
 
 // Runs a frequency sweep over the connected meter from the sweep window: sends
 // each point's settings, feeds the shown RLC frames to the sweep, and puts
@@ -24,7 +32,21 @@ class SweepControl : public QObject {
   public:
     static constexpr int kTickMs = 100;
 
-    SweepControl(TForm1& form, QObject* parent);
+    // What it needs to know of the other runs and the log.
+    struct Inputs {
+        std::function<bool()> recordingRunning;
+        std::function<bool()> capturing;
+        // The profile entry being recorded, to name the sweep after.
+        std::function<QString()> entryName;
+        // Where the log's workbooks go.
+        std::function<QString()> exportFolder;
+    };
+
+    SweepControl(const i18n::TLexicons& lexicons, TProgramState& state,
+                 display::TScreenState& screen, CommandSender& commands, ActionNotes& notes,
+                 Inputs inputs, QObject* parent);
+    // The button and its shortcut, which belongs to the window `parent` is in.
+    QPushButton* BuildButton(QWidget* parent);
 
     // Opens the window (the button and F8); F8 closes it again.
     void BSweepClick();
@@ -46,6 +68,11 @@ class SweepControl : public QObject {
     // Where the save dialogs start: the folder last saved to, else the one the
     // log's workbooks go to (when it is there), else the home folder.
     QString SaveFolder() const;
+    // A recording run or a capture started or ended.
+    void UpdateStartAllowed();
+
+  signals:
+    void RunningChanged(bool running);
 
   private:
     void Start();
@@ -55,7 +82,6 @@ class SweepControl : public QObject {
     bool Send(const protocol::TMeterSettings& settings);
     void Finish();
     void ShowProgress();
-    void UpdateStartAllowed();
     double Now() const;
     QString FrequencyLabel(int hz) const;
     void OfferChoices();
@@ -65,9 +91,14 @@ class SweepControl : public QObject {
     QString AskPath(bool plot);
     void Tell(const QString& line);
 
-    TForm1& form_;
+    const i18n::TLexicons& lexicons_;
+    TProgramState& state_;
+    display::TScreenState& screen_;
+    CommandSender& commands_;
+    ActionNotes& notes_;
+    Inputs inputs_;
     SweepWindow* window_ = nullptr;
-    QAction* shortcut_;
+    QAction* shortcut_ = nullptr;
     QTimer* tick_;
     QElapsedTimer clock_;
     std::optional<sweep::TSweep> sweep_;
@@ -75,4 +106,7 @@ class SweepControl : public QObject {
     int endText_ = 0;  // the status line when the sweep ends early
     std::function<QString(bool plot)> chooser_;
     QString lastSaveFolder_;
+
+  public:
+    QPushButton* BSweep = nullptr;
 };

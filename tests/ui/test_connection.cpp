@@ -16,6 +16,7 @@
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/language_control.h"
 #include "support/form_fixture.h"
 #include "support/process_cpu.h"
 #include "support/pty_port.h"
@@ -166,7 +167,7 @@ class ConnectionTest : public QObject {
         QVERIFY(f.connection->T34->isActive() && f.connection->T50->isActive() &&
                 f.connection->Timer_TX->isActive());
         QCOMPARE(f.state.DecodePaused, 1);
-        QVERIFY(f.frontPanel->SP5->isVisibleTo(&f) && !f.LangCombo1->isVisibleTo(&f));
+        QVERIFY(f.frontPanel->SP5->isVisibleTo(&f) && !f.language->LangCombo1->isVisibleTo(&f));
 
         f.connection->Commands().Timer_TXTimer();
         QCOMPARE(f.state.DecodePaused, 0);
@@ -196,7 +197,7 @@ class ConnectionTest : public QObject {
         QVERIFY(f.SB4->isChecked());
         QVERIFY(!f.SP1->isEnabled());
         QVERIFY(f.connection->Memo1->isVisibleTo(&f) && !f.L_righ5->isVisibleTo(&f));
-        QVERIFY(f.LangCombo1->isVisibleTo(&f) && !f.frontPanel->SP5->isVisibleTo(&f));
+        QVERIFY(f.language->LangCombo1->isVisibleTo(&f) && !f.frontPanel->SP5->isVisibleTo(&f));
         QVERIFY(f.L_prim_n->text().isEmpty());
         QVERIFY(f.Button_Add->isEnabled());
     }
@@ -327,8 +328,8 @@ class ConnectionTest : public QObject {
     void choosingALanguageStoresItAndDropsTheLink() {
         TForm1& f = *f_;
         f.connection->T3->stop();
-        f.LangCombo1->setCurrentIndex(1);
-        emit f.LangCombo1->activated(1);
+        f.language->LangCombo1->setCurrentIndex(1);
+        emit f.language->LangCombo1->activated(1);
         QCOMPARE(port_->Read(2), QByteArray("AT"));
         QVERIFY(f.connection->T3->isActive());
         QFile dat(fixture_->settingsDir.path() + "/1.dat");
@@ -388,7 +389,7 @@ class ConnectionTest : public QObject {
         QCOMPARE(f.connection->B2->text(), QString("Подключить"));
         QVERIFY(f.connection->T3->isActive());
         QVERIFY(!f.connection->T34->isActive());
-        QVERIFY(f.connection->Memo1->isVisibleTo(&f) && f.LangCombo1->isVisibleTo(&f));
+        QVERIFY(f.connection->Memo1->isVisibleTo(&f) && f.language->LangCombo1->isVisibleTo(&f));
         QVERIFY(
             f.connection->Memo1->toPlainText().contains("Адаптер потерян, порт закрыт: " + path));
         QVERIFY2(CpuShareOver(1000) < 0.2, "the event loop spins after the port vanished");

@@ -239,12 +239,12 @@ class ExportTest : public QObject {
             dialog.selectFile(journal);
             static_cast<QDialog&>(dialog).accept();
         });
-        QTest::mouseClick(f.BJournal, Qt::LeftButton);
+        QTest::mouseClick(f.journalView->BJournal, Qt::LeftButton);
         QCOMPARE(startedIn, QDir(dir_->path() + "/journal").absolutePath());
         QVERIFY(f.SG->ShowsOther());
         QCOMPARE(f.SG->Shown().Cell(3, 0), QString("3"));
         QVERIFY(f.SG->Cells().Cell(1, 0).isEmpty());  // the log itself stays empty
-        QCOMPARE(f.BJournal->text(), QString("К таблице"));
+        QCOMPARE(f.journalView->BJournal->text(), QString("К таблице"));
         QVERIFY(f.notes->LNote->text().contains(QDir::toNativeSeparators(journal)));
 
         QTest::mouseClick(f.exportControl->Button4, Qt::LeftButton);
@@ -258,7 +258,7 @@ class ExportTest : public QObject {
         FeedRlcd(f, {.hold = true});
         QVERIFY(!f.SG->ShowsOther());
         QCOMPARE(f.SG->Cells().Cell(1, 0), QString("1"));
-        QCOMPARE(f.BJournal->text(), QString("Журнал…"));
+        QCOMPARE(f.journalView->BJournal->text(), QString("Журнал…"));
     }
 
     void theButtonAgainShowsTheLog() {
@@ -266,10 +266,10 @@ class ExportTest : public QObject {
         FeedRlcd(f, {.hold = true});
         const QString journal = f.log->JournalPath();
         f.journalView->SetChooser([&](const QString&) { return journal; });
-        QTest::mouseClick(f.BJournal, Qt::LeftButton);
+        QTest::mouseClick(f.journalView->BJournal, Qt::LeftButton);
         QVERIFY(f.SG->ShowsOther());
         QVERIFY(f.notes->LNote->isVisible());
-        QTest::mouseClick(f.BJournal, Qt::LeftButton);
+        QTest::mouseClick(f.journalView->BJournal, Qt::LeftButton);
         QVERIFY(!f.SG->ShowsOther());
         QCOMPARE(f.SG->Cells().Cell(1, 0), QString("1"));
         QVERIFY(!f.notes->LNote->isVisible());  // it no longer says which journal is shown
@@ -282,8 +282,8 @@ class ExportTest : public QObject {
         TForm1& f = *form_;
         for (int i = 0; i < 2; ++i) FeedRlcd(f, {.hold = true});
         const QString journal = f.log->JournalPath();
-        QVERIFY(f.BJournal->toolTip().contains("Ctrl+J"));
-        QCOMPARE(f.BJournal->focusPolicy(), Qt::NoFocus);
+        QVERIFY(f.journalView->BJournal->toolTip().contains("Ctrl+J"));
+        QCOMPARE(f.journalView->BJournal->focusPolicy(), Qt::NoFocus);
         QApplication::setActiveWindow(&f);
         QVERIFY(QTest::qWaitForWindowActive(&f));
         f.SE1->setFocus();

@@ -9,6 +9,7 @@
 
 #include "app/main.h"
 #include "control/help_control.h"
+#include "control/language_control.h"
 #include "support/form_fixture.h"
 
 // F1 opens the help; its About button the About box; both follow the language.
@@ -58,8 +59,8 @@ class HelpTest : public QObject {
         TForm1& f = *f_;
         QTest::keyClick(&f, Qt::Key_F1);
         f.help->ShowAbout();
-        f.LangCombo1->setCurrentIndex(1);
-        emit f.LangCombo1->activated(1);
+        f.language->LangCombo1->setCurrentIndex(1);
+        emit f.language->LangCombo1->activated(1);
         QDialog* help = f.help->HelpWindow();
         QCOMPARE(help->windowTitle(), QString("Help"));
         QVERIFY(help->findChild<QTextBrowser*>("HelpText")->toPlainText().contains("Connecting"));
@@ -67,8 +68,8 @@ class HelpTest : public QObject {
         QCOMPARE(f.help->AboutBox()->windowTitle(), QString("About"));
         QVERIFY(f.help->AboutBox()->text().contains("Free software"));
         // Russian again.
-        f.LangCombo1->setCurrentIndex(0);
-        emit f.LangCombo1->activated(0);
+        f.language->LangCombo1->setCurrentIndex(0);
+        emit f.language->LangCombo1->activated(0);
         QCOMPARE(help->windowTitle(), QString("Справка"));
     }
 

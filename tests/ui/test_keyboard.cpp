@@ -18,6 +18,7 @@
 #include "connection/connection_manager.h"
 #include "control/export_control.h"
 #include "control/front_panel.h"
+#include "control/language_control.h"
 #include "control/picker_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
@@ -326,10 +327,10 @@ class KeyboardTest : public QObject {
         TForm1& f = *w_->form;
         f.connection->Serial().HandleSerialInput("OK+LOST");
         const QString russian = f.SP1->toolTip();
-        const int english = f.LangCombo1->findText("English");
+        const int english = f.language->LangCombo1->findText("English");
         QVERIFY(english > 0);
-        f.LangCombo1->setCurrentIndex(english);
-        emit f.LangCombo1->activated(english);
+        f.language->LangCombo1->setCurrentIndex(english);
+        emit f.language->LangCombo1->activated(english);
         QCOMPARE(f.SP1->toolTip(), QString("Start or stop recording (F5)"));
         QVERIFY(f.SP1->toolTip() != russian);
     }

@@ -47,8 +47,8 @@ i18n::TTranslationTables ShippedEnglish() {
 }
 
 void Pick(TForm1& f, int index) {
-    f.LangCombo1->setCurrentIndex(index);
-    emit f.LangCombo1->activated(index);
+    f.language->LangCombo1->setCurrentIndex(index);
+    emit f.language->LangCombo1->activated(index);
 }
 
 // What a property shows now.
@@ -109,10 +109,10 @@ class LanguageTest : public QObject {
     void cleanup() { fixture_.reset(); }
 
     void chooserListsRussianThenTheShippedFile() {
-        QCOMPARE(f_->LangCombo1->count(), 2);
-        QCOMPARE(f_->LangCombo1->itemText(0), QString("Русский"));
-        QCOMPARE(f_->LangCombo1->itemText(1), QString("English"));
-        QCOMPARE(f_->LangCombo1->currentIndex(), 0);
+        QCOMPARE(f_->language->LangCombo1->count(), 2);
+        QCOMPARE(f_->language->LangCombo1->itemText(0), QString("Русский"));
+        QCOMPARE(f_->language->LangCombo1->itemText(1), QString("English"));
+        QCOMPARE(f_->language->LangCombo1->currentIndex(), 0);
     }
 
     void roundTripKeepsEveryStoredComboSelection() {
@@ -345,8 +345,8 @@ class LanguageTest : public QObject {
         ports.settingsFolder = settings.path();
         ports.languageFolder = dir.path();
         TForm1 f(std::move(ports));
-        QCOMPARE(f.LangCombo1->count(), 3);
-        QCOMPARE(f.LangCombo1->itemText(2), QString("Deutsch"));
+        QCOMPARE(f.language->LangCombo1->count(), 3);
+        QCOMPARE(f.language->LangCombo1->itemText(2), QString("Deutsch"));
         Pick(f, 2);
         QCOMPARE(f.JvP8->text(), QString("Profil"));
         // What Deutsch does not translate keeps the design text.
@@ -381,13 +381,13 @@ class LanguageTest : public QObject {
             return std::make_unique<TForm1>(std::move(ports));
         };
         auto f = start();
-        QCOMPARE(f->LangCombo1->itemText(2), QString("Polski"));
+        QCOMPARE(f->language->LangCombo1->itemText(2), QString("Polski"));
         Pick(*f, 2);
         QCOMPARE(f->JvP1->text(), QString("Dane wzorca"));
         f->settingsController->LoadSettings();  // as after a profile change
         QCOMPARE(f->language->Engine().Current().name, std::string("Polski"));
         f = start();
-        QCOMPARE(f->LangCombo1->currentIndex(), 2);
+        QCOMPARE(f->language->LangCombo1->currentIndex(), 2);
         QCOMPARE(f->JvP1->text(), QString("Dane wzorca"));
     }
 
@@ -407,10 +407,10 @@ class LanguageTest : public QObject {
         ports.settingsFolder = settings.path();
         ports.languageFolder = dir.path();
         TForm1 f(std::move(ports));
-        QCOMPARE(f.LangCombo1->count(), 2);
+        QCOMPARE(f.language->LangCombo1->count(), 2);
         Pick(f, 1);
         QCOMPARE(f.language->Engine().CurrentIndex(), 0);
-        QCOMPARE(f.LangCombo1->currentIndex(), 0);
+        QCOMPARE(f.language->LangCombo1->currentIndex(), 0);
         QVERIFY(f.connection->Memo1->toPlainText().contains("cut.lng"));
         QCOMPARE(QString::fromStdString(f.lexicons.D1.GetItem(0)), QString("Профиль"));
     }
@@ -427,7 +427,7 @@ class LanguageTest : public QObject {
         WriteBytes(dir.filePath("z_cut.lng"), whole.substr(0, whole.find("0\t\"first") + 4));
         QTemporaryDir settings;
         auto f = Start(settings.path(), dir.path());
-        QCOMPARE(f->LangCombo1->itemText(2), QString("Cut"));
+        QCOMPARE(f->language->LangCombo1->itemText(2), QString("Cut"));
         f->connection->T3->stop();
         Pick(*f, 2);
         QCOMPARE(f->language->Engine().CurrentIndex(), 0);
@@ -460,20 +460,20 @@ class LanguageTest : public QObject {
         WriteLanguage(dir.filePath("deutsch.lng"), "Deutsch", "Referenzdaten");
         f = Start(settings.path(), dir.path());
         QCOMPARE(f->language->Engine().Current().name, std::string("English"));
-        QCOMPARE(f->LangCombo1->currentText(), QString("English"));
+        QCOMPARE(f->language->LangCombo1->currentText(), QString("English"));
         QCOMPARE(f->JvP1->text(), QString("Reference data"));
 
         // Another file calling itself English does not hide the shipped one.
         WriteLanguage(dir.filePath("a_english.lng"), "English", "Other English");
         f = Start(settings.path(), dir.path());
-        QCOMPARE(f->LangCombo1->count(), 3);
+        QCOMPARE(f->language->LangCombo1->count(), 3);
         QCOMPARE(f->JvP1->text(), QString("Reference data"));
 
-        Pick(*f, f->LangCombo1->findText("Deutsch"));
+        Pick(*f, f->language->LangCombo1->findText("Deutsch"));
         QCOMPARE(f->JvP1->text(), QString("Referenzdaten"));
         WriteLanguage(dir.filePath("afrikaans.lng"), "Afrikaans", "Verwysingsdata");
         f = Start(settings.path(), dir.path());
-        QCOMPARE(f->LangCombo1->currentText(), QString("Deutsch"));
+        QCOMPARE(f->language->LangCombo1->currentText(), QString("Deutsch"));
         QCOMPARE(f->JvP1->text(), QString("Referenzdaten"));
         f->settingsController->LoadSettings();  // as after a profile change
         QCOMPARE(f->language->Engine().Current().name, std::string("Deutsch"));

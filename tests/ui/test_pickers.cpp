@@ -11,6 +11,7 @@
 #include "app/main.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
+#include "control/language_control.h"
 #include "control/picker_control.h"
 #include "support/shown_form.h"
 
@@ -206,8 +207,8 @@ class PickersTest : public QObject {
         TForm1& f = *w_->form;
         ChooseModel(f, model);
         if (english) {
-            f.LangCombo1->setCurrentIndex(1);
-            emit f.LangCombo1->activated(1);
+            f.language->LangCombo1->setCurrentIndex(1);
+            emit f.language->LangCombo1->activated(1);
             QCOMPARE(f.ListBox_freq_RLC->item(0)->text(), QString("Auto"));
         }
         for (const char* opener : {"L_freq_RLC", "L_Level_RLC", "L_Prim_RLC", "L_Sec_RLC",

@@ -200,7 +200,7 @@ class PublishingTest : public QObject {
 
   private:
     PublishDialog& Open() {
-        QTest::mouseClick(f_->BMqtt, Qt::LeftButton);
+        QTest::mouseClick(f_->publishing->BMqtt, Qt::LeftButton);
         PublishDialog* d = f_->publishing->Dialog();
         [&] {
             QVERIFY(d);

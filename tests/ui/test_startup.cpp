@@ -86,7 +86,7 @@ class StartupTest : public QObject {
         QCOMPARE(StoredFile().size(), 0);
         QVERIFY(!form->connection->CheckBox_connect_auto->isChecked());
         QVERIFY(form->RB1->isChecked());
-        QCOMPARE(form->LangCombo1->currentIndex(), 0);
+        QCOMPARE(form->language->LangCombo1->currentIndex(), 0);
         QVERIFY(!form->SB3->isEnabled());
     }
 
@@ -114,7 +114,7 @@ class StartupTest : public QObject {
             QVERIFY(buttons[checkedButton]->isChecked());
         else
             QVERIFY(form->RB1->isChecked());
-        QCOMPARE(form->LangCombo1->currentIndex(), expectedLanguage);
+        QCOMPARE(form->language->LangCombo1->currentIndex(), expectedLanguage);
         QCOMPARE(form->language->Engine().CurrentIndex(), expectedLanguage);
         QCOMPARE(form->SB1->text() == "Создать", expectedLanguage == 0);
     }
@@ -172,7 +172,7 @@ class StartupTest : public QObject {
         QCOMPARE(form->JvP8->text(), QString::fromStdString(form->lexicons.D1.GetItem(0)));
         QVERIFY(!form->SB3->isEnabled());
         // The other fields are still read.
-        QCOMPARE(form->LangCombo1->currentIndex(), 1);
+        QCOMPARE(form->language->LangCombo1->currentIndex(), 1);
         QCOMPARE(form->JvP8->text(), QString("Profile"));
         QVERIFY(form->connection->CheckBox_connect_auto->isChecked());
         QVERIFY(form->RB3->isChecked());
@@ -236,7 +236,7 @@ class StartupTest : public QObject {
         QVERIFY(form->state.ProfilePath.isEmpty());
         QVERIFY(form->RB1->isChecked());
         QVERIFY(!form->connection->CheckBox_connect_auto->isChecked());
-        QCOMPARE(form->LangCombo1->currentIndex(), 0);
+        QCOMPARE(form->language->LangCombo1->currentIndex(), 0);
     }
 
     // A folder that cannot hold 1.dat (here a plain file is in its way): the

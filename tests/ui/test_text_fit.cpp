@@ -16,6 +16,7 @@
 
 #include "app/main.h"
 #include "connection/connection_manager.h"
+#include "control/language_control.h"
 #include "control/publish_control.h"
 #include "control/publish_dialog.h"
 #include "support/form_fixture.h"
@@ -173,8 +174,8 @@ class TextFitTest : public QObject {
         TForm1& f = *f_;
         qInfo() << "window font" << QFontInfo(f.font()).family();
         if (english) {
-            f.LangCombo1->setCurrentIndex(1);
-            emit f.LangCombo1->activated(1);
+            f.language->LangCombo1->setCurrentIndex(1);
+            emit f.language->LangCombo1->activated(1);
             QCOMPARE(f.SP1->text(), QString("Start"));
         }
         if (connected) {
@@ -209,10 +210,10 @@ class TextFitTest : public QObject {
         QFETCH(bool, english);
         TForm1& f = *f_;
         if (english) {
-            f.LangCombo1->setCurrentIndex(1);
-            emit f.LangCombo1->activated(1);
+            f.language->LangCombo1->setCurrentIndex(1);
+            emit f.language->LangCombo1->activated(1);
         }
-        QTest::mouseClick(f.BMqtt, Qt::LeftButton);
+        QTest::mouseClick(f.publishing->BMqtt, Qt::LeftButton);
         PublishDialog* d = f.publishing->Dialog();
         QVERIFY(d);
         QVERIFY(QTest::qWaitForWindowExposed(d));

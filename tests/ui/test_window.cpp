@@ -15,6 +15,7 @@
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/language_control.h"
 #include "control/reference_editor.h"
 #include "support/form_fixture.h"
 #include "window/widget_factory.h"
@@ -55,7 +56,7 @@ class WindowTest : public QObject {
         QVERIFY(!f.JP5->isVisible());
         QVERIFY(!f.P16->isVisible());
         QVERIFY(!f.frontPanel->SP5->isVisible());
-        QVERIFY(f.LangCombo1->isVisible());
+        QVERIFY(f.language->LangCombo1->isVisible());
         QVERIFY(!f.L_Source_RLC->isVisible());
     }
 
