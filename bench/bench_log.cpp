@@ -13,6 +13,7 @@
 
 #include "app/log_table.h"
 #include "app/main.h"
+#include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "protocol/frame.h"
 #include "protocol/settings.h"
@@ -48,7 +49,7 @@ void FeedReading(TForm1& form) {
 double AppendMicros(TForm1& form, int position, int repeats) {
     std::vector<double> us;
     for (int i = 0; i < repeats; ++i) {
-        form.SE1->setValue(position);
+        form.recording->SE1->setValue(position);
         const auto start = std::chrono::steady_clock::now();
         form.log->AppendLogRow();
         QApplication::processEvents();
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
     const int repeats = 300;
     const double at10 = AppendMicros(form, 10, repeats);
 
-    form.SE1->setValue(1);
+    form.recording->SE1->setValue(1);
     for (int row = 1; row <= 100000; ++row) {
         form.log->AppendLogRow();
         if (row % 1000 == 0) QApplication::processEvents();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/main.h"
+#include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "control/statistics_control.h"
 #include "control/statistics_window.h"
@@ -103,16 +104,16 @@ int main(int argc, char** argv) {
     form.reference->E2->setText("1");
     form.reference->CBox1->setCurrentIndex(1);
     form.reference->CBox5->setCurrentText("5%");
-    form.SP1->setEnabled(true);
-    form.SP1->click();
+    form.recording->SP1->setEnabled(true);
+    form.recording->SP1->click();
     form.statistics->BStatClick();
 
     TBench bench{form};
     const int measured = 200;
     std::printf("rows in log  whole row (us)  statistics share (us)\n");
     for (long logged : {10L, 100000L}) {
-        form.B5->click();  // empties the log and the figures
-        form.SP1->click();
+        form.recording->B5->click();  // empties the log and the figures
+        form.recording->SP1->click();
         bench.Fill(logged);
         const double whole = bench.WholeRow(measured);
         const double share = bench.StatisticsRow(measured);

@@ -128,7 +128,7 @@ void DisplayView::PickersBuilt() {
 void DisplayView::ApplyButtons(const display::TSettingsButtons& buttons) {
     if (buttons.SP1_Enabled) form_.recording->AllowStart(*buttons.SP1_Enabled);
     form_.frontPanel->ShowKeys(buttons.SP3_Down, buttons.SP2_Down);
-    if (buttons.CB1_ItemIndex) form_.CB1->setCurrentIndex(*buttons.CB1_ItemIndex);
+    if (buttons.CB1_ItemIndex) form_.recording->CB1->setCurrentIndex(*buttons.CB1_ItemIndex);
 }
 
 void DisplayView::ShowPanel(display::TPanel panel) {
@@ -195,7 +195,7 @@ void DisplayView::RefreshModelLists() {
 void DisplayView::DecodeMeasurementFrame(std::span<const std::uint8_t> frame) {
     display::TScreenState& screen = form_.screen;
     screen.SetProfileEditing(form_.SB4->isChecked());
-    screen.SetRecordingRunning(form_.SP1->isChecked());
+    screen.SetRecordingRunning(form_.recording->SP1->isChecked());
     const display::TFrameOutcome out = screen.Feed(frame);
     if (!out.decode.accepted) return;
     form_.publishing->FrameAccepted(frame);
@@ -247,7 +247,7 @@ void DisplayView::DecodeMeasurementFrame(std::span<const std::uint8_t> frame) {
     form_.publishing->ReadingShown();
     ShowPanel(screen.VisiblePanel());
     // Hold exists only on the RLCD screen, and a run keeps it off.
-    form_.frontPanel->AllowHold(screen.Sp3Enabled() && !form_.SP1->isChecked());
+    form_.frontPanel->AllowHold(screen.Sp3Enabled() && !form_.recording->SP1->isChecked());
     if (out.rlcd) {
         const display::TRlcScreen& s = out.rlcd->screen;
         // Only the RLC screen shows the verdict.

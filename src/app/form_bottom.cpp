@@ -12,15 +12,16 @@
 #include <algorithm>
 
 #include "app/main.h"
-#include "app/step_spin_box.h"
 #include "control/action_notes.h"
 #include "control/export_control.h"
 #include "control/journal_view.h"
+#include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "control/sorting_control.h"
 #include "control/statistics_control.h"
 #include "control/sweep_control.h"
 #include "window/log_grid.h"
+#include "window/step_spin_box.h"
 #include "window/widget_factory.h"
 
 using widgets::Button;
@@ -131,39 +132,22 @@ void TForm1::BuildRecordingArea(QFrame* area) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(0);
-    auto twoLines = [&](const char* topName, const QString& top, const char* bottomName,
-                        const QString& bottom, QLabel*& topLabel, QLabel*& bottomLabel) {
+    recording->BuildControls(Panel13);
+    const RecordingControl& r = *recording;
+    auto twoLines = [](QLabel* top, QLabel* bottom) {
         auto* box = new QVBoxLayout;
         box->setSpacing(0);
-        topLabel = Label(Panel13, topName, top, 13);
-        bottomLabel = Label(Panel13, bottomName, bottom, 13);
-        box->addWidget(topLabel);
-        box->addWidget(bottomLabel);
+        box->addWidget(top);
+        box->addWidget(bottom);
         return box;
     };
-    grid->addLayout(twoLines("Label1", "Начальная", "Label9", "позиция", Label1, Label9), 0, 0);
-    SE1 = new QSpinBox(Panel13);
-    SE1->setObjectName("SE1");
-    SE1->setRange(1, 100000);
-    SE1->setValue(1);
-    SE1->setFixedWidth(84);
-    grid->addWidget(SE1, 0, 1);
-    grid->addLayout(twoLines("Label3", "Интервал", "Label2", "записи", Label3, Label2), 1, 0);
-    CB1 = new DropDownCombo(Panel13);
-    SetUpCombo(CB1, "CB1", {"0.5с", "1с", "2с"}, false);
-    CB1->setCurrentIndex(1);
-    grid->addWidget(CB1, 1, 1);
-
-    SP1 = Button(Panel13, "SP1", "Пуск", 251, 59, true);
-    // Its design width where there is room; narrower rather than under the
-    // buttons beside it where there is not.
-    SP1->setMinimumWidth(110);
-    widgets::SetPixelFont(SP1, 27);
-    SP1->setEnabled(false);
-    grid->addWidget(SP1, 0, 2, 2, 1);
+    grid->addLayout(twoLines(r.Label1, r.Label9), 0, 0);
+    grid->addWidget(r.SE1, 0, 1);
+    grid->addLayout(twoLines(r.Label3, r.Label2), 1, 0);
+    grid->addWidget(r.CB1, 1, 1);
+    grid->addWidget(r.SP1, 0, 2, 2, 1);
     grid->addWidget(exportControl->BuildButton(Panel13), 0, 3);
-    B5 = Button(Panel13, "B5", "Очистка", 104, 29);
-    grid->addWidget(B5, 1, 3);
+    grid->addWidget(r.B5, 1, 3);
     grid->addWidget(statistics->BuildButton(Panel13), 0, 4);
     grid->addWidget(journalView->BuildButton(Panel13), 1, 4);
     grid->addWidget(sweep->BuildButton(Panel13), 0, 5);

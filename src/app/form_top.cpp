@@ -13,6 +13,7 @@
 #include "control/front_panel.h"
 #include "control/language_control.h"
 #include "control/publish_control.h"
+#include "control/recording_control.h"
 #include "window/widget_factory.h"
 
 using widgets::Button;
@@ -41,9 +42,7 @@ void TForm1::BuildTopArea(QWidget* parent) {
     Panel1 = Frame(Panel3, "Panel1");
     left->addWidget(Panel1, 1);
     auto* profile = widgets::Column(Panel1, {4, 2, 4, 2}, 3);
-    CBox10 = Combo(Panel1, "CBox10", {"Измерение 1 детали", "Мульти"}, false);
-    widgets::SetPixelFont(CBox10, 17);
-    profile->addWidget(CBox10);
+    profile->addWidget(recording->BuildModeChooser(Panel1));
     JvP8 = Label(Panel1, "JvP8", "Профиль");
     JvP8->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     JvP8->setFrameShape(QFrame::StyledPanel);

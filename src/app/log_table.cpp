@@ -10,7 +10,6 @@
 #include <array>
 
 #include "app/main.h"
-#include "app/step_spin_box.h"
 #include "control/action_notes.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
@@ -21,6 +20,7 @@
 #include "log/log_row.h"
 #include "window/log_grid.h"
 #include "window/log_table_model.h"
+#include "window/step_spin_box.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ QString LogTable::JournalPath() const {
 }
 
 void LogTable::ResetLogTable(int rows) {
-    form_.SE1->setValue(1);
+    form_.recording->SE1->setValue(1);
     LogTableModel& cells = form_.SG->Cells();
     cells.SetRowCount(rows);
     cells.ClearRows(1, rows);
@@ -94,7 +94,7 @@ void LogTable::AppendLogRow() {
         position = form_.SE2->cleanText().toInt(&ok);
         if (!ok || position < 1) return;
     } else {
-        position = form_.SE1->value();
+        position = form_.recording->SE1->value();
     }
 
     LogTableModel& cells = form_.SG->Cells();
@@ -110,7 +110,7 @@ void LogTable::AppendLogRow() {
     if (row.cells[LogTableModel::kRejectColumn]) cells.SetRowVerdict(position, in.verdict);
 
     logPosition_ = position + 1;
-    if (!multi) form_.SE1->setValue(position + 1);
+    if (!multi) form_.recording->SE1->setValue(position + 1);
     Journal(position, in.mode, now);
 }
 
@@ -135,7 +135,7 @@ logcore::TLogRowInput LogTable::ShownRow(int position, logcore::TLogMode mode,
 
 logcore::TJournalRow LogTable::ShownReading() const {
     const bool multi = form_.recording->Mode() == RecordingControl::Multi;
-    const int position = multi ? form_.SE2->value() : form_.SE1->value();
+    const int position = multi ? form_.SE2->value() : form_.recording->SE1->value();
     const logcore::TLocalTime now = logcore::LocalTimeNow();
     const logcore::TLogMode mode = multi ? logcore::TLogMode::Multi : logcore::TLogMode::Single;
     const logcore::TLogRowCells built =

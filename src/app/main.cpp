@@ -112,7 +112,6 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     L_righ6->setMouseTracking(true);
 
     pickers = new PickerControl(*this, this);
-    recording = new RecordingControl(*this, this);
     const QString settingsFolder = SettingsFolderOf(ports);
     const QString journalFolder = settingsFolder + "/journal";
     log = new LogTable(*this, journalFolder, this);
@@ -151,9 +150,9 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     connect(language, &LanguageControl::Changing, this, &TForm1::LangManChangeLangQuery);
     connect(language, &LanguageControl::Changed, this, &TForm1::LangManChangeLanguage);
     // Its tooltips come from a lexicon, after the design texts were taken.
-    keyboard =
-        new KeyboardControl(lexicons, *this, {SP1, connection->B2, exportControl->Button4, B5},
-                            {CBox10, language->LangCombo1}, this);
+    keyboard = new KeyboardControl(
+        lexicons, *this, {recording->SP1, connection->B2, exportControl->Button4, recording->B5},
+        {recording->CBox10, language->LangCombo1}, this);
     connect(keyboard, &KeyboardControl::SpaceRecords, recording,
             [this] { recording->FormKeyDown(Qt::Key_Space); });
     WireConnectionArea();
@@ -215,9 +214,9 @@ void TForm1::FormCreate() {
     if (reopened) profileControl->ReloadShownEntry();
     JvP1->setText(QString::fromStdString(lexicons.D1.GetItem(6)));
     JvP11->setText(QString::fromStdString(lexicons.D1.GetItem(1)));
-    CBox10->setCurrentIndex(0);
+    recording->CBox10->setCurrentIndex(0);
     log->SetLogHeaders();
-    SP1->setEnabled(false);
+    recording->SP1->setEnabled(false);
     view.RefreshModelLists();
 }
 
@@ -343,12 +342,23 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
         state, screen, connection->Commands(), [this] { return SB4->isChecked(); }, this);
     notes = new ActionNotes(*connection, this);
     reference = new ReferenceEditor(this);
+    RecordingControl::Log logged;
+    logged.grid = [this]() -> LogGrid& { return *SG; };
+    logged.reset = [this](int rows) { log->ResetLogTable(rows); };
+    logged.writeHeaders = [this] { log->SetLogHeaders(); };
+    logged.select = [this](int row, int column) { log->SelectGridCell(row, column); };
+    logged.append = [this] { log->AppendLogRow(); };
+    logged.setPosition = [this](int position) { log->SetLogPosition(position); };
+    recording = new RecordingControl(
+        lexicons, state, screen, connection->Commands(), profiles, std::move(logged),
+        [this] { return pickers && pickers->AnyOpen(); }, this);
     // The selections of these a change of language keeps (CBox31 twice, as
     // the settings file stores them).
     auto storedCombos = [this]() -> std::array<QComboBox*, 12> {
         const ReferenceEditor& r = *reference;
-        return {CB1,   r.CBox51, r.CBox5,  r.CBox31, r.CBox11, r.CBox2,
-                CBox6, CBox10,   r.CBox31, r.CBox1,  r.CBox3,  r.CBox4};
+        const RecordingControl& rec = *recording;
+        return {rec.CB1, r.CBox51,   r.CBox5,  r.CBox31, r.CBox11, r.CBox2,
+                CBox6,   rec.CBox10, r.CBox31, r.CBox1,  r.CBox3,  r.CBox4};
     };
     language = new LanguageControl(lexicons, *notes, *this, std::move(storedCombos),
                                    ports.languageFolder, this);
@@ -362,7 +372,7 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
         new ExportControl(lexicons, *notes, std::move(exported),
                           SettingsFolderOf(ports) + "/exports", std::move(opener), this);
     JournalView::Grid shownIn{[this]() -> LogGrid& { return *SG; },
-                              [this] { return SE1->maximum(); }};
+                              [this] { return recording->SE1->maximum(); }};
     journalView = new JournalView(lexicons, *notes, std::move(shownIn),
                                   SettingsFolderOf(ports) + "/journal", this);
     PublishControl::Inputs published{[this] { return log->ShownReading(); },
@@ -371,7 +381,7 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
         lexicons, *notes, screen, *reference, std::move(published),
         SettingsFolderOf(ports) + "/" + settings::kPublishSettingsFileName, this);
     SweepControl::Inputs swept{
-        [this] { return SP1->isChecked(); }, [this] { return sorting->Capturing(); },
+        [this] { return recording->Running(); }, [this] { return sorting->Capturing(); },
         [this] { return CBox6->currentText(); }, [this] { return exportControl->Folder(); }};
     sweep = new SweepControl(lexicons, state, screen, connection->Commands(), *notes,
                              std::move(swept), this);
@@ -389,8 +399,12 @@ void TForm1::WireRecordingArea() {
     connect(sweep, &SweepControl::RunningChanged, recording, &RecordingControl::SetSweepRunning);
     connect(sorting, &SortingControl::CaptureRunningChanged, recording,
             &RecordingControl::SetCaptureRunning);
-    connect(SP1, &QPushButton::toggled, sweep, &SweepControl::UpdateStartAllowed);
-    connect(SP1, &QPushButton::toggled, sorting, &SortingControl::UpdateCaptureAllowed);
+    connect(recording->SP1, &QPushButton::toggled, sweep, &SweepControl::UpdateStartAllowed);
+    connect(recording->SP1, &QPushButton::toggled, sorting, &SortingControl::UpdateCaptureAllowed);
+    connect(recording, &RecordingControl::HoldAllowed, frontPanel, &FrontPanel::AllowHold);
+    connect(SE2, &StepSpinBox::Stepped, recording, [this](int steps) {
+        steps > 0 ? recording->SE2TopClick() : recording->SE2BottomClick();
+    });
 }
 
 void TForm1::WireFrontPanel() {
@@ -437,5 +451,14 @@ void TForm1::ConnectProfileSeam() {
     profiles.ProfileCount = [this] { return state.ProfileCount; };
     profiles.ShowProfileInGrid = [this](int first) { profileControl->ShowProfileInGrid(first); };
     profiles.LoadProfileEntry = [this](int n) { profileControl->LoadProfileEntry(n); };
-    profiles.ReopenProfile = [this] { return settingsController->LoadSettings(); };
+    profiles.ReopenProfile = [this] {
+        if (!settingsController->LoadSettings()) return false;
+        SB3->setEnabled(true);
+        SB4->setEnabled(true);
+        return true;
+    };
+    profiles.ShownEntry = [this] { return SE2->value(); };
+    profiles.EntryName = [this](int entry) { return CBox6->itemText(entry - 1); };
+    profiles.Editing = [this] { return SB4->isChecked(); };
+    profiles.LockEntries = [this] { profileControl->EnableEntryButtons(false); };
 }

@@ -12,14 +12,14 @@
 
 #include "app/built_on_use.h"
 #include "app/display_view.h"
-#include "app/drop_down_combo.h"
-#include "app/step_spin_box.h"
 #include "control/profile_seam.h"
 #include "display/screen_state.h"
 #include "i18n/lexicon.h"
 #include "link/adapter_locator.h"
 #include "link/ble_central.h"
+#include "window/drop_down_combo.h"
 #include "window/program_state.h"
+#include "window/step_spin_box.h"
 
 class QCheckBox;
 class QComboBox;
@@ -145,8 +145,7 @@ class TForm1 : public QMainWindow {
         *Panel2, *Panel8, *Panel11, *Panel15, *Panel13, *Panel10;
     QLabel *JvP8, *JvP1, *JvP11;
 
-    // Mode buttons, recording mode, profile buttons.
-    QComboBox* CBox10;
+    // Profile buttons.
     QPushButton *SB1, *SB2, *SB3, *SB4;
 
     // Display panels.
@@ -184,12 +183,6 @@ class TForm1 : public QMainWindow {
     QPushButton *BB1, *Button_DEL, *Button_Add, *BB2;
     StepSpinBox* SE2;
     DropDownCombo* CBox6;
-
-    // Recording area.
-    QLabel *Label1, *Label9, *Label3, *Label2;
-    QSpinBox* SE1;
-    DropDownCombo* CB1;
-    QPushButton *SP1, *B5;
 
     LogGrid* SG;
 

@@ -25,6 +25,7 @@
 #include "app/window_placement.h"
 #include "build_info.h"
 #include "connection/connection_manager.h"
+#include "control/recording_control.h"
 #include "link/qt_ble_central.h"
 #include "sim/part.h"
 
@@ -160,8 +161,8 @@ int main(int argc, char** argv) {
         // Presses "Пуск" once, as soon as the meter is connected and it can be pressed.
         auto* pressStart = new QTimer(&form);
         QObject::connect(pressStart, &QTimer::timeout, &form, [&form, pressStart] {
-            if (!form.state.MeterConnected || !form.SP1->isEnabled()) return;
-            if (!form.SP1->isChecked()) form.SP1->click();
+            if (!form.state.MeterConnected || !form.recording->SP1->isEnabled()) return;
+            if (!form.recording->SP1->isChecked()) form.recording->SP1->click();
             pressStart->stop();
         });
         pressStart->start(200);

@@ -19,7 +19,6 @@
 #include "app/log_table.h"
 #include "app/main.h"
 #include "app/settings_controller.h"
-#include "app/step_spin_box.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
@@ -31,6 +30,7 @@
 #include "settings/load_settings.h"
 #include "window/log_grid.h"
 #include "window/log_table_model.h"
+#include "window/step_spin_box.h"
 
 namespace {
 
@@ -65,6 +65,7 @@ ProfileControl::ProfileControl(TForm1& form, QObject* parent) : QObject(parent),
     connect(form_.Button_Add, &QPushButton::clicked, this, &ProfileControl::Button_AddClick);
     connect(form_.Button_DEL, &QPushButton::clicked, this, &ProfileControl::Button_DELClick);
     connect(form_.BB2, &QPushButton::clicked, this, &ProfileControl::BB2Click);
+    connect(form_.SE2, &QSpinBox::valueChanged, this, &ProfileControl::SE2Change);
     connect(form_.CBox6, &QComboBox::activated, this, &ProfileControl::CBox6Click);
     connect(form_.SB1, &QPushButton::clicked, this, &ProfileControl::SB1Click);
     connect(form_.SB2, &QPushButton::clicked, this, &ProfileControl::SB2Click);
@@ -132,7 +133,7 @@ QString ProfileControl::ChooseFile(bool save) {
 profiles::TEditorState ProfileControl::EditorState() const {
     profiles::TEditorState ed;
     ed.entryName = form_.CBox6->currentText().toStdString();
-    ed.startPosition = form_.SE1->value();
+    ed.startPosition = form_.recording->SE1->value();
     ed.primaryTolerance = form_.reference->CBox5->currentText().toStdString();
     ed.primaryOffText = form_.reference->CBox5->itemText(0).toStdString();
     ed.primaryParameter = Index(form_.reference->CBox2);
@@ -204,7 +205,7 @@ bool ProfileControl::CreateProfile(const QString& path) {
 void ProfileControl::CountChanged(std::int32_t count) {
     form_.state.ProfileCount = count;
     form_.SE2->setMaximum(settings::EntrySpinnerMaximum(count));
-    form_.recording->SE2Change();
+    SE2Change();
 }
 
 bool ProfileControl::OpenProfile(const QString& path) {
@@ -300,7 +301,7 @@ void ProfileControl::LoadProfileEntry(int n) {
     form_.reference->ShowSecondaryUnitBox();
     form_.reference->E11->setText(Q(l.secondaryReference));
 
-    form_.SE1->setValue(l.startPosition);
+    form_.recording->SE1->setValue(l.startPosition);
 
     form_.screen.Settings() = l.settings;
     protocol::UpdateFrequency(form_.screen.State(), form_.screen.Settings());
@@ -476,7 +477,7 @@ void ProfileControl::SB4Click() {
     EnableEntryButtons(editing);
     if (editing) {
         form_.frontPanel->AllowHold(false);
-        if (form_.SP1->isEnabled()) form_.recording->AllowStart(false);
+        if (form_.recording->SP1->isEnabled()) form_.recording->AllowStart(false);
     } else {
         form_.frontPanel->AllowHold(true);
         if (!form_.frontPanel->HoldDown()) form_.recording->AllowStart(true);
@@ -511,6 +512,10 @@ void ProfileControl::ShowProfileInGrid(int first) {
         for (int c = 0; c < profiles::kViewColumns - 1; ++c)
             cells.SetCell(i, c, Q(row[static_cast<std::size_t>(c)]));
     }
+}
+
+void ProfileControl::SE2Change() {
+    form_.BB2->setEnabled(form_.SE2->value() <= form_.state.ProfileCount);
 }
 
 void ProfileControl::LinkChanged(bool connected) {

@@ -58,14 +58,16 @@ class ProfileControl : public QObject {
     void SB2Click();
     void SB3Click();
     void SB4Click();
+    // SE2 changed: an entry can be loaded only where there is one.
+    void SE2Change();
+    // Storing, deleting and adding entries: only while the profile is edited.
+    void EnableEntryButtons(bool enabled);
 
     // The dialogs the buttons show; the window's own by default.
     void SetFileChooser(TFileChooser chooser) { chooser_ = std::move(chooser); }
     QString ChooseFile(bool save);
 
   private:
-    // Storing, deleting and adding entries: only while the profile is edited.
-    void EnableEntryButtons(bool enabled);
     profiles::TEditorState EditorState() const;
     std::optional<QByteArray> ReadProfileFile(const QString& path);
     // The open profile's bytes to read; none (and a line in the connection

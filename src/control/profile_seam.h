@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
 #include <functional>
 
 // What recording and the log grid ask of the open profile. The window puts in
@@ -13,6 +14,16 @@ struct TProfileSeam {
     std::function<void(int first)> ShowProfileInGrid;
     // Loads entry n into the reference editor and the settings record.
     std::function<void(int entry)> LoadProfileEntry;
-    // Re-opens the remembered profile; true when it is open.
+    // Re-opens the remembered profile; true when it is open, and then its
+    // buttons are usable.
     std::function<bool()> ReopenProfile;
+    // The entry the entry spinner (SE2) shows.
+    std::function<int()> ShownEntry;
+    // Name of entry n (from 1).
+    std::function<QString(int entry)> EntryName;
+    // Whether the profile is being edited: the meter's reports change nothing then.
+    std::function<bool()> Editing;
+    // A multi-mode run is about to log against the entries: none is added,
+    // deleted or overwritten meanwhile.
+    std::function<void()> LockEntries;
 };

@@ -2,19 +2,18 @@
 #include "control/recording_control.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 
-#include "app/log_table.h"
-#include "app/main.h"
-#include "app/step_spin_box.h"
 #include "connection/command_sender.h"
-#include "connection/connection_manager.h"
-#include "control/front_panel.h"
-#include "control/picker_control.h"
+#include "control/profile_seam.h"
+#include "display/screen_state.h"
+#include "window/drop_down_combo.h"
 #include "window/log_grid.h"
 #include "window/log_table_model.h"
+#include "window/program_state.h"
+#include "window/widget_factory.h"
 
 namespace {
 
@@ -27,46 +26,82 @@ constexpr std::uint8_t kRateOfItem[] = {3, 2, 1};
 
 }  // namespace
 
-RecordingControl::RecordingControl(TForm1& form, QObject* parent) : QObject(parent), form_(form) {
+RecordingControl::RecordingControl(const i18n::TLexicons& lexicons, TProgramState& state,
+                                   display::TScreenState& screen, CommandSender& commands,
+                                   const TProfileSeam& profiles, Log log,
+                                   std::function<bool()> pickerOpen, QObject* parent)
+    : QObject(parent),
+      lexicons_(lexicons),
+      state_(state),
+      screen_(screen),
+      commands_(commands),
+      profiles_(profiles),
+      log_(std::move(log)),
+      pickerOpen_(std::move(pickerOpen)) {}
+
+void RecordingControl::BuildControls(QWidget* parent) {
+    Label1 = widgets::Label(parent, "Label1", "Начальная", 13);
+    Label9 = widgets::Label(parent, "Label9", "позиция", 13);
+    Label3 = widgets::Label(parent, "Label3", "Интервал", 13);
+    Label2 = widgets::Label(parent, "Label2", "записи", 13);
+    SE1 = new QSpinBox(parent);
+    SE1->setObjectName("SE1");
+    SE1->setRange(1, 100000);
+    SE1->setValue(1);
+    SE1->setFixedWidth(84);
+    CB1 = new DropDownCombo(parent);
+    widgets::SetUpCombo(CB1, "CB1", {"0.5с", "1с", "2с"}, false);
+    CB1->setCurrentIndex(1);
+    SP1 = widgets::Button(parent, "SP1", "Пуск", 251, 59, true);
+    // Its design width where there is room; narrower rather than under the
+    // buttons beside it where there is not.
+    SP1->setMinimumWidth(110);
+    widgets::SetPixelFont(SP1, 27);
+    SP1->setEnabled(false);
+    B5 = widgets::Button(parent, "B5", "Очистка", 104, 29);
+
     // `clicked` and `activated` come from the user only; the frame path moves
     // these controls without running their handlers.
-    connect(form_.SP1, &QPushButton::clicked, this, &RecordingControl::SP1Click);
+    connect(SP1, &QPushButton::clicked, this, &RecordingControl::SP1Click);
     // However a run ends (SP1, B5, a mode change, the export), a disable that
     // waited for it now applies.
-    connect(form_.SP1, &QPushButton::toggled, this, [this](bool down) {
+    connect(SP1, &QPushButton::toggled, this, [this](bool down) {
         if (down || !disableWhenStopped_) return;
         disableWhenStopped_ = false;
-        form_.SP1->setEnabled(false);
+        SP1->setEnabled(false);
     });
-    connect(form_.B5, &QPushButton::clicked, this, &RecordingControl::B5Click);
-    connect(form_.CBox10, &QComboBox::activated, this, &RecordingControl::CBox10Click);
-    connect(form_.CB1, &QComboBox::activated, this, &RecordingControl::CB1Click);
-    connect(form_.SE2, &StepSpinBox::Stepped, this,
-            [this](int steps) { steps > 0 ? SE2TopClick() : SE2BottomClick(); });
-    connect(form_.SE2, &QSpinBox::valueChanged, this, &RecordingControl::SE2Change);
-    connect(form_.CB1, &DropDownCombo::DroppingDown, this, &RecordingControl::CB1DropDown);
-    connect(form_.CB1, &DropDownCombo::ClosedUp, this, &RecordingControl::CB1CloseUp);
+    connect(B5, &QPushButton::clicked, this, &RecordingControl::B5Click);
+    connect(CB1, &QComboBox::activated, this, &RecordingControl::CB1Click);
+    connect(CB1, &DropDownCombo::DroppingDown, this, &RecordingControl::CB1DropDown);
+    connect(CB1, &DropDownCombo::ClosedUp, this, &RecordingControl::CB1CloseUp);
+}
+
+QComboBox* RecordingControl::BuildModeChooser(QWidget* parent) {
+    CBox10 = widgets::Combo(parent, "CBox10", {"Измерение 1 детали", "Мульти"}, false);
+    widgets::SetPixelFont(CBox10, 17);
+    connect(CBox10, &QComboBox::activated, this, &RecordingControl::CBox10Click);
+    return CBox10;
 }
 
 RecordingControl::TLogMode RecordingControl::Mode() const {
-    return form_.CBox10->currentIndex() == Multi ? Multi : SinglePart;
+    return CBox10->currentIndex() == Multi ? Multi : SinglePart;
 }
 
 bool RecordingControl::Running() const {
-    return form_.SP1->isChecked();
+    return SP1->isChecked();
 }
 
 void RecordingControl::SP1Click() {
-    const auto& d1 = form_.lexicons.D1;
-    if (form_.SP1->isChecked()) {
+    const auto& d1 = lexicons_.D1;
+    if (SP1->isChecked()) {
         if (Mode() == Multi) PrepareMultiLog();
-        form_.SP1->setText(QString::fromStdString(d1.GetItem(kStopCaption)));
-        form_.SG->SetLocked(true);
-        form_.frontPanel->AllowHold(false);
+        SP1->setText(QString::fromStdString(d1.GetItem(kStopCaption)));
+        log_.grid().SetLocked(true);
+        emit HoldAllowed(false);
     } else {
-        form_.SP1->setText(QString::fromStdString(d1.GetItem(kStartCaption)));
-        form_.SG->SetLocked(false);
-        form_.frontPanel->AllowHold(true);
+        SP1->setText(QString::fromStdString(d1.GetItem(kStartCaption)));
+        log_.grid().SetLocked(false);
+        emit HoldAllowed(true);
     }
 }
 
@@ -87,22 +122,22 @@ void RecordingControl::SetCaptureRunning(bool running) {
 }
 
 void RecordingControl::UpdateStart() {
-    form_.SP1->setEnabled((startAllowed_ && !sweepRunning_ && !captureRunning_) || Running());
+    SP1->setEnabled((startAllowed_ && !sweepRunning_ && !captureRunning_) || Running());
 }
 
 void RecordingControl::ReleaseSP1() {
-    form_.SP1->setChecked(false);
-    form_.SP1->setText(QString::fromStdString(form_.lexicons.D1.GetItem(kStartCaption)));
+    SP1->setChecked(false);
+    SP1->setText(QString::fromStdString(lexicons_.D1.GetItem(kStartCaption)));
 }
 
 void RecordingControl::StopForExport() {
     ReleaseSP1();
-    if (Mode() == Multi) form_.log->SetLogPosition(form_.state.ProfileCount + 1);
+    if (Mode() == Multi) log_.setPosition(state_.ProfileCount + 1);
 }
 
 void RecordingControl::B5Click() {
     ReleaseSP1();
-    form_.log->ResetLogTable(16);
+    log_.reset(16);
 }
 
 void RecordingControl::CBox10Click() {
@@ -111,77 +146,69 @@ void RecordingControl::CBox10Click() {
     if (Mode() == appliedMode_) return;
     appliedMode_ = Mode();
     ReleaseSP1();
-    form_.SG->SetLocked(false);
+    log_.grid().SetLocked(false);
     if (Mode() == Multi) {
-        form_.B5->setEnabled(false);
+        B5->setEnabled(false);
         multiLogPrepared_ = false;
-        form_.profiles.ShowProfileInGrid(0);
-        form_.log->SelectGridCell(form_.SE2->value(), 1);
+        profiles_.ShowProfileInGrid(0);
+        log_.select(profiles_.ShownEntry(), 1);
     } else {
-        form_.B5->setEnabled(true);
-        form_.log->SetLogHeaders();
-        form_.log->SelectGridCell(1, 0);
+        B5->setEnabled(true);
+        log_.writeHeaders();
+        log_.select(1, 0);
     }
 }
 
 void RecordingControl::CB1DropDown() {
-    form_.state.DecodePaused = 1;
+    state_.DecodePaused = 1;
 }
 
 void RecordingControl::CB1CloseUp() {
     // A command just sent ends the pause itself; an open picker keeps it.
-    if (form_.connection->Commands().Pausing() || (form_.pickers && form_.pickers->AnyOpen()))
-        return;
-    form_.state.DecodePaused = 0;
+    if (commands_.Pausing() || pickerOpen_()) return;
+    state_.DecodePaused = 0;
 }
 
 void RecordingControl::CB1Click() {
-    form_.state.DecodePaused = 1;
-    const int item = form_.CB1->currentIndex();
+    state_.DecodePaused = 1;
+    const int item = CB1->currentIndex();
     if (item < 0 || item > 2) return;
-    form_.screen.Settings().Rate() = kRateOfItem[item];
-    form_.connection->Commands().BuildSettingsCommand();
+    screen_.Settings().Rate() = kRateOfItem[item];
+    commands_.BuildSettingsCommand();
 }
 
 void RecordingControl::SE2ArrowClick() {
-    const int n = form_.SE2->value();
-    if (n > form_.profiles.ProfileCount()) return;  // the free slot: the editor keeps its contents
-    form_.profiles.LoadProfileEntry(n);
-    if (Mode() == Multi && !Running()) form_.log->SelectGridCell(n, 1);
-}
-
-void RecordingControl::SE2Change() {
-    form_.BB2->setEnabled(form_.SE2->value() <= form_.profiles.ProfileCount());
+    const int n = profiles_.ShownEntry();
+    if (n > profiles_.ProfileCount()) return;  // the free slot: the editor keeps its contents
+    profiles_.LoadProfileEntry(n);
+    if (Mode() == Multi && !Running()) log_.select(n, 1);
 }
 
 void RecordingControl::FormKeyDown(int key) {
     if (key != Qt::Key_Space) return;
-    if (form_.state.DecodePaused == 1 || form_.SB4->isChecked() || Running() ||
-        !form_.state.MeterConnected || form_.screen.State().PowerSave)
+    if (state_.DecodePaused == 1 || profiles_.Editing() || Running() || !state_.MeterConnected ||
+        screen_.State().PowerSave)
         return;
     if (Mode() == Multi) PrepareMultiLog();
-    form_.log->AppendLogRow();
+    log_.append();
 }
 
 void RecordingControl::PrepareMultiLog() {
     if (multiLogPrepared_) return;
-    LogTableModel& cells = form_.SG->Cells();
+    LogTableModel& cells = log_.grid().Cells();
     for (int c = 2; c < LogTableModel::kColumns; ++c)
-        cells.SetCell(0, c, QString::fromStdString(form_.lexicons.D2.GetItem(c + 1)));
-    for (QPushButton* b : {form_.Button_Add, form_.Button_DEL, form_.BB1}) b->setEnabled(false);
-    const int count = form_.profiles.ProfileCount();
-    form_.log->ResetLogTable(count + 1);
-    if (form_.profiles.ReopenProfile()) {
-        form_.SB3->setEnabled(true);
-        form_.SB4->setEnabled(true);
-    }
+        cells.SetCell(0, c, QString::fromStdString(lexicons_.D2.GetItem(c + 1)));
+    profiles_.LockEntries();
+    const int count = profiles_.ProfileCount();
+    log_.reset(count + 1);
+    profiles_.ReopenProfile();
     for (int i = 1; i <= count; ++i) {
         cells.SetCell(i, 0, QString::number(i));
-        cells.SetCell(i, 1, form_.CBox6->itemText(i - 1));
+        cells.SetCell(i, 1, profiles_.EntryName(i));
     }
     multiLogPrepared_ = true;
 }
 
 void RecordingControl::RlcFrameShown(bool appendLogRow) {
-    if (appendLogRow) form_.log->AppendLogRow();
+    if (appendLogRow) log_.append();
 }

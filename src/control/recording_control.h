@@ -2,8 +2,23 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
-class TForm1;
+#include "i18n/lexicon.h"
+
+class CommandSender;
+class DropDownCombo;
+class LogGrid;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+struct TProfileSeam;
+struct TProgramState;
+namespace display {
+class TScreenState;
+}
 
 // When a measurement becomes a log row and where it goes: the recording mode,
 // start/stop, clearing, the report interval, the entry spinner and the space
@@ -14,7 +29,29 @@ class RecordingControl : public QObject {
   public:
     enum TLogMode : int { SinglePart = 0, Multi = 1 };
 
-    RecordingControl(TForm1& form, QObject* parent);
+    // What it asks of the log and its grid.
+    struct Log {
+        std::function<LogGrid&()> grid;
+        // Empties the log, leaving `rows` rows.
+        std::function<void(int rows)> reset;
+        std::function<void()> writeHeaders;
+        std::function<void(int row, int column)> select;
+        // Logs the reading on the screen as the next row.
+        std::function<void()> append;
+        // Where the log's last row is taken to be, for the export.
+        std::function<void(int position)> setPosition;
+    };
+
+    // `pickerOpen`: whether a settings picker is open, which keeps the meter's
+    // reports paused.
+    RecordingControl(const i18n::TLexicons& lexicons, TProgramState& state,
+                     display::TScreenState& screen, CommandSender& commands,
+                     const TProfileSeam& profiles, Log log, std::function<bool()> pickerOpen,
+                     QObject* parent);
+    // SE1, CB1, SP1 and B5 with their captions, for the window to lay out.
+    void BuildControls(QWidget* parent);
+    // The recording mode's list, which sits with the profile.
+    QComboBox* BuildModeChooser(QWidget* parent);
 
     void SP1Click();
     void B5Click();
@@ -26,7 +63,6 @@ class RecordingControl : public QObject {
     void CB1Click();
     void SE2TopClick() { SE2ArrowClick(); }
     void SE2BottomClick() { SE2ArrowClick(); }
-    void SE2Change();
     // The space key, wherever the keyboard focus is but a text box.
     void FormKeyDown(int key);
     void PrepareMultiLog();
@@ -52,13 +88,32 @@ class RecordingControl : public QObject {
     // The window closes.
     void FormClose() { multiLogPrepared_ = false; }
 
+    QLabel *Label1 = nullptr, *Label9 = nullptr, *Label3 = nullptr, *Label2 = nullptr;
+    // The first position of the log in single-part mode.
+    QSpinBox* SE1 = nullptr;
+    // The meter's report interval.
+    DropDownCombo* CB1 = nullptr;
+    QPushButton* SP1 = nullptr;
+    QPushButton* B5 = nullptr;
+    QComboBox* CBox10 = nullptr;
+
+  signals:
+    // Hold is allowed again when a run stops, and not while it runs.
+    void HoldAllowed(bool allowed);
+
   private:
     void SE2ArrowClick();
     void UpdateStart();
     // Releases SP1 without its stop actions, as a mode change or B5 does.
     void ReleaseSP1();
 
-    TForm1& form_;
+    const i18n::TLexicons& lexicons_;
+    TProgramState& state_;
+    display::TScreenState& screen_;
+    CommandSender& commands_;
+    const TProfileSeam& profiles_;
+    Log log_;
+    std::function<bool()> pickerOpen_;
     bool multiLogPrepared_ = false;
     bool disableWhenStopped_ = false;
     bool startAllowed_ = false;

@@ -18,6 +18,7 @@
 #include "cli/log_pipeline.h"
 #include "control/action_notes.h"
 #include "control/publish_control.h"
+#include "control/recording_control.h"
 #include "i18n/lexicon.h"
 #include "settings/publish_settings.h"
 #include "support/demo_session.h"
@@ -104,9 +105,9 @@ class PublishWindowTest : public QObject {
         auto session = Session("w1", kPassword, true);
         TForm1& f = *session->form;
         QVERIFY(session->ConnectByClick());
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.log->LogPosition() > 6, 20000);
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         const int rows = f.log->LogPosition() - 1;
         QTRY_COMPARE_WITH_TIMEOUT(Messages("lab/w1/row").size(), qsizetype(rows), 10000);
         QTest::qWait(300);  // nothing more comes
@@ -157,13 +158,13 @@ class PublishWindowTest : public QObject {
         auto session = Session("w2", "wrong", false);
         TForm1& f = *session->form;
         QVERIFY(session->ConnectByClick());
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         const QString refused =
             QString::fromStdString(f.lexicons.Dmqtt.GetItem(i18n::mqtttext::LoginRefused));
         QTRY_VERIFY_WITH_TIMEOUT(f.notes->LNote->text().startsWith(refused), 10000);
         const int before = std::max(f.log->LogPosition(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(f.log->LogPosition() >= before + 3, 20000);
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QCOMPARE(f.connection->Memo1->toPlainText().count(refused), 1);
         QVERIFY(!f.connection->Memo1->toPlainText().contains("wrong"));
         const auto counts = f.publishing->Publisher()->Counts();

@@ -8,6 +8,7 @@
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "connection/serial_link.h"
+#include "control/recording_control.h"
 #include "log/journal.h"
 #include "support/demo_session.h"
 #include "window/log_grid.h"
@@ -32,15 +33,15 @@ class RecordingSessionTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(f.connection->B2->isEnabled(), 3000);
         QTest::mouseClick(f.connection->B2, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(f.SP1->isEnabled(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.recording->SP1->isEnabled(), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().contains("Ом"), 5000);
 
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
-        QVERIFY(f.SP1->isChecked());
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
+        QVERIFY(f.recording->SP1->isChecked());
         const LogTableModel& cells = f.SG->Cells();
         QTRY_VERIFY_WITH_TIMEOUT(!cells.Cell(3, 0).isEmpty(), 15000);
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
-        QVERIFY(!f.SP1->isChecked());
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
+        QVERIFY(!f.recording->SP1->isChecked());
         const int rows = f.log->LogPosition() - 1;
         QVERIFY(rows >= 3);
         for (int r = 1; r <= rows; ++r) {

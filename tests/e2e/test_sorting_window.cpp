@@ -13,6 +13,7 @@
 
 #include "app/log_table.h"
 #include "app/main.h"
+#include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "control/sorting_control.h"
 #include "control/sorting_window.h"
@@ -66,8 +67,8 @@ class SortingWindowTest : public QObject {
         QVERIFY(session_->Show());
         QVERIFY(session_->ConnectByClick());
         TForm1& f = *session_->form;
-        f.CB1->setCurrentIndex(0);  // the fastest report interval
-        emit f.CB1->activated(0);
+        f.recording->CB1->setCurrentIndex(0);  // the fastest report interval
+        emit f.recording->CB1->activated(0);
         QTRY_COMPARE_WITH_TIMEOUT(session_->meter->Meter().Settings().Rate(), 3, 3000);
         TypeInto(f.reference->E2, "1000", Qt::Key_Tab);  // the reference, 1 kΩ
         f.sorting->Shortcut()->trigger();
@@ -91,11 +92,11 @@ class SortingWindowTest : public QObject {
 
         QTest::mouseClick(window_->CaptureButton(), Qt::LeftButton);
         QVERIFY(f.sorting->Capturing());
-        QVERIFY2(!f.SP1->isEnabled(), "a run could start during capture");
+        QVERIFY2(!f.recording->SP1->isEnabled(), "a run could start during capture");
         QVERIFY2(!f.sweep->Window() || !f.sweep->Window()->StartButton()->isEnabled(),
                  "a sweep could start during capture");
 
-        auto rowsLogged = [&f] { return f.SE1->value() - 1; };
+        auto rowsLogged = [&f] { return f.recording->SE1->value() - 1; };
         const struct {
             const char* part;  // put on; "none" takes the part off first
             bool openFirst;
@@ -142,8 +143,8 @@ class SortingWindowTest : public QObject {
         // Stopping leaves the run free again; emptying the log empties the counts.
         QTest::mouseClick(window_->CaptureButton(), Qt::LeftButton);
         QVERIFY(!f.sorting->Capturing());
-        QVERIFY(f.SP1->isEnabled());
-        QTest::mouseClick(f.B5, Qt::LeftButton);
+        QVERIFY(f.recording->SP1->isEnabled());
+        QTest::mouseClick(f.recording->B5, Qt::LeftButton);
         QCOMPARE(TableCounts(window_->CountsTable()), (QList<int>{0, 0, 0, 0, 0}));
         QVERIFY(window_->LastBin()->text().isEmpty());
         window_->ShowMatch({});
@@ -157,17 +158,17 @@ class SortingWindowTest : public QObject {
         TForm1& f = *session_->form;
         QTest::mouseClick(window_->CaptureButton(), Qt::LeftButton);
         QVERIFY(f.sorting->Capturing());
-        QVERIFY(!f.SP1->isEnabled());
+        QVERIFY(!f.recording->SP1->isEnabled());
         window_->close();
         QVERIFY(!f.sorting->Capturing());
-        QVERIFY(f.SP1->isEnabled());
+        QVERIFY(f.recording->SP1->isEnabled());
         f.sorting->BSortClick();
 
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
-        QVERIFY(f.SP1->isChecked());
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
+        QVERIFY(f.recording->SP1->isChecked());
         QTRY_VERIFY(!window_->CaptureButton()->isEnabled());
         QCOMPARE(window_->CaptureStatus()->text(), QString("Идёт запись: сначала остановите её"));
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QTRY_VERIFY(window_->CaptureButton()->isEnabled());
         QVERIFY(window_->CaptureStatus()->text().isEmpty());
     }

@@ -73,8 +73,8 @@ class SweepWindowTest : public QObject {
         QVERIFY(session_->ConnectByClick("Ф"));
         TForm1& f = *session_->form;
         // The fastest report interval, as a person would choose it first.
-        f.CB1->setCurrentIndex(0);
-        emit f.CB1->activated(0);
+        f.recording->CB1->setCurrentIndex(0);
+        emit f.recording->CB1->activated(0);
         QTRY_COMPARE_WITH_TIMEOUT(session_->meter->Meter().Settings().Rate(), 3, 3000);
     }
     void cleanup() { session_.reset(); }
@@ -96,7 +96,7 @@ class SweepWindowTest : public QObject {
         QTest::mouseClick(w->StartButton(), Qt::LeftButton);
         QVERIFY(f.sweep->Running());
         QCOMPARE(w->StartButton()->text(), QString("Стоп"));
-        QVERIFY2(!f.SP1->isEnabled(), "a run could start during a sweep");
+        QVERIFY2(!f.recording->SP1->isEnabled(), "a run could start during a sweep");
         QTRY_VERIFY_WITH_TIMEOUT(!f.sweep->Running(), 60000);
 
         const QTableWidget* t = w->Table();
@@ -124,7 +124,7 @@ class SweepWindowTest : public QObject {
         QCOMPARE(after.FreqAuto(), before.FreqAuto());
         QCOMPARE(after.LevelIndex(), before.LevelIndex());
         QCOMPARE(after.Series(), before.Series());
-        QVERIFY(f.SP1->isEnabled());
+        QVERIFY(f.recording->SP1->isEnabled());
         QVERIFY(f.SG->Cells().Cell(1, 0).isEmpty());
 
         // A second sweep is overlaid with its own name.
@@ -187,12 +187,12 @@ class SweepWindowTest : public QObject {
         const protocol::TMeterSettings before = session_->meter->Meter().Settings();
         f.sweep->BSweepClick();
         SweepWindow* w = f.sweep->Window();
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
-        QVERIFY(f.SP1->isChecked());
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
+        QVERIFY(f.recording->SP1->isChecked());
         QVERIFY(!w->StartButton()->isEnabled());
         QCOMPARE(w->Status()->text(),
                  QString("Идёт запись: остановите её, чтобы начать развёртку"));
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QVERIFY(w->StartButton()->isEnabled());
 
         QTest::mouseClick(w->StartButton(), Qt::LeftButton);
@@ -206,7 +206,7 @@ class SweepWindowTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(
             session_->meter->Meter().Settings().FreqIndex() == before.FreqIndex(), 3000);
         QCOMPARE(session_->meter->Meter().Settings().FreqAuto(), before.FreqAuto());
-        QVERIFY(f.SP1->isEnabled());
+        QVERIFY(f.recording->SP1->isEnabled());
 
         // Closing the window ends a sweep the same way.
         QTest::mouseClick(w->StartButton(), Qt::LeftButton);
@@ -215,7 +215,7 @@ class SweepWindowTest : public QObject {
         QVERIFY(!f.sweep->Running());
         QTRY_VERIFY_WITH_TIMEOUT(
             session_->meter->Meter().Settings().FreqIndex() == before.FreqIndex(), 3000);
-        QVERIFY(f.SP1->isEnabled());
+        QVERIFY(f.recording->SP1->isEnabled());
     }
 
     // With profile editing on no command reaches the meter: the sweep ends at

@@ -17,6 +17,7 @@
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/language_control.h"
+#include "control/recording_control.h"
 #include "support/form_fixture.h"
 #include "support/process_cpu.h"
 #include "support/pty_port.h"
@@ -156,7 +157,7 @@ class ConnectionTest : public QObject {
         QCOMPARE(LastLogLine(f), QString("Подключено"));
         QVERIFY(!f.connection->T3->isActive());
         QVERIFY(f.connection->T2->isActive() && f.connection->T4->isActive());
-        QVERIFY(f.SP1->isEnabled());
+        QVERIFY(f.recording->SP1->isEnabled());
         QVERIFY(!f.SB4->isChecked());
         QVERIFY(!f.Button_Add->isEnabled() && !f.Button_DEL->isEnabled() && !f.BB1->isEnabled());
 
@@ -195,7 +196,7 @@ class ConnectionTest : public QObject {
         QVERIFY(f.connection->T3->isActive() && f.connection->T2->isActive() &&
                 !f.connection->T50->isActive());
         QVERIFY(f.SB4->isChecked());
-        QVERIFY(!f.SP1->isEnabled());
+        QVERIFY(!f.recording->SP1->isEnabled());
         QVERIFY(f.connection->Memo1->isVisibleTo(&f) && !f.L_righ5->isVisibleTo(&f));
         QVERIFY(f.language->LangCombo1->isVisibleTo(&f) && !f.frontPanel->SP5->isVisibleTo(&f));
         QVERIFY(f.L_prim_n->text().isEmpty());
@@ -250,7 +251,7 @@ class ConnectionTest : public QObject {
         f.connection->B2Click();
         f.connection->Serial().HandleSerialInput(reply);
         QVERIFY(!f.state.MeterConnected);
-        QVERIFY(!f.SP1->isEnabled());
+        QVERIFY(!f.recording->SP1->isEnabled());
         QVERIFY(f.connection->T2->isActive());
         QCOMPARE(LastLogLine(f), logLine);
         // The request is over: the caption comes back with the button.

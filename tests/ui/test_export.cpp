@@ -26,6 +26,7 @@
 #include "control/action_notes.h"
 #include "control/export_control.h"
 #include "control/journal_view.h"
+#include "control/recording_control.h"
 #include "export/si_sheet.h"
 #include "support/rlcd_frames.h"
 #include "window/log_grid.h"
@@ -132,11 +133,11 @@ class ExportTest : public QObject {
         TForm1& f = *form_;
         for (int i = 0; i < 5; ++i)
             FeedRlcd(f, {.rs = 1000.0f + static_cast<float>(i), .hold = true});
-        f.SE1->setFocus();
-        f.SE1->selectAll();
-        QTest::keyClicks(f.SE1, "2");
-        QTest::keyClick(f.SE1, Qt::Key_Tab);
-        QCOMPARE(f.SE1->value(), 2);
+        f.recording->SE1->setFocus();
+        f.recording->SE1->selectAll();
+        QTest::keyClicks(f.recording->SE1, "2");
+        QTest::keyClick(f.recording->SE1, Qt::Key_Tab);
+        QCOMPARE(f.recording->SE1->value(), 2);
         FeedRlcd(f, {.rs = 2000.0f, .hold = true});
         QCOMPARE(f.log->LogPosition(), 3);
 
@@ -230,7 +231,7 @@ class ExportTest : public QObject {
             FeedRlcd(f, {.rs = 100.0f + static_cast<float>(i), .hold = true});
         const QString journal = f.log->JournalPath();
         QVERIFY(!journal.isEmpty());
-        QTest::mouseClick(f.B5, Qt::LeftButton);
+        QTest::mouseClick(f.recording->B5, Qt::LeftButton);
         QVERIFY(f.SG->Cells().Cell(1, 0).isEmpty());
 
         QString startedIn;
@@ -286,8 +287,8 @@ class ExportTest : public QObject {
         QCOMPARE(f.journalView->BJournal->focusPolicy(), Qt::NoFocus);
         QApplication::setActiveWindow(&f);
         QVERIFY(QTest::qWaitForWindowActive(&f));
-        f.SE1->setFocus();
-        const int position = f.SE1->value();
+        f.recording->SE1->setFocus();
+        const int position = f.recording->SE1->value();
 
         bool asked = false;
         OnDialog([&](QFileDialog& dialog) {
@@ -298,7 +299,7 @@ class ExportTest : public QObject {
         QVERIFY(asked);
         QVERIFY(!f.SG->ShowsOther());
         QCOMPARE(f.SG->Cells().Cell(2, 0), QString("2"));
-        QCOMPARE(f.SE1->value(), position);
+        QCOMPARE(f.recording->SE1->value(), position);
 
         OnDialog([&](QFileDialog& dialog) {
             auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
@@ -316,7 +317,7 @@ class ExportTest : public QObject {
         Press(f, Qt::Key_J, Qt::ControlModifier);
         QVERIFY(!f.SG->ShowsOther());
         QCOMPARE(f.SG->Cells().Cell(2, 0), QString("2"));
-        QCOMPARE(f.SE1->value(), position);
+        QCOMPARE(f.recording->SE1->value(), position);
         QCOMPARE(f.log->LogPosition(), 3);
     }
 

@@ -11,6 +11,7 @@
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/recording_control.h"
 #include "protocol/frame.h"
 #include "protocol/settings.h"
 #include "support/shown_form.h"
@@ -147,14 +148,14 @@ class FrontPanelTest : public QObject {
         QFETCH(bool, profileEditing);
         TForm1& f = *w_->form;
         w_->Connect();
-        f.SP1->setEnabled(true);
+        f.recording->SP1->setEnabled(true);
         QTest::mouseClick(f.frontPanel->SP3, Qt::LeftButton);
         QCOMPARE(f.screen.Settings().Hold(), 1);
-        QVERIFY(!f.SP1->isEnabled());
+        QVERIFY(!f.recording->SP1->isEnabled());
         f.SB4->setChecked(profileEditing);
         QTest::mouseClick(f.frontPanel->SP3, Qt::LeftButton);
         QCOMPARE(f.screen.Settings().Hold(), 0);
-        QCOMPARE(f.SP1->isEnabled(), !profileEditing);
+        QCOMPARE(f.recording->SP1->isEnabled(), !profileEditing);
     }
 
     void defaultsAreShownAndSent() {

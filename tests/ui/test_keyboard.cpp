@@ -126,12 +126,12 @@ class KeyboardTest : public QObject {
             FeedRlcd(f, {});
         }
         QCOMPARE(FilledRows(f), 4);
-        QCOMPARE(f.SE1->value(), 5);
+        QCOMPARE(f.recording->SE1->value(), 5);
         Press(f, Qt::Key_Return);
         Press(f, Qt::Key_Enter);
         QCOMPARE(FilledRows(f), 4);
-        QCOMPARE(f.SE1->value(), 5);
-        QCOMPARE(f.CBox10->currentIndex(), 0);
+        QCOMPARE(f.recording->SE1->value(), 5);
+        QCOMPARE(f.recording->CBox10->currentIndex(), 0);
     }
 
     void spaceRecordsWhereverItDoesNotType_data() {
@@ -173,11 +173,11 @@ class KeyboardTest : public QObject {
     // active window; the space key still records and opens no list.
     void spaceRecordsAlsoWhenTheWindowIsNotTheActiveOne() {
         TForm1& f = *w_->form;
-        ClickAndClose(f.CBox10);
+        ClickAndClose(f.recording->CBox10);
         QApplication::setActiveWindow(nullptr);
         QVERIFY(!QApplication::focusWidget());
-        QCOMPARE(f.focusWidget(), f.CBox10);
-        QTest::keyClick(f.CBox10, Qt::Key_Space);
+        QCOMPARE(f.focusWidget(), f.recording->CBox10);
+        QTest::keyClick(f.recording->CBox10, Qt::Key_Space);
         QCOMPARE(FilledRows(f), 1);
         QVERIFY2(!QApplication::activePopupWidget(), "a list dropped open");
     }
@@ -205,8 +205,8 @@ class KeyboardTest : public QObject {
         TForm1& f = *w_->form;
         auto* box = f.findChild<QComboBox*>(list);
         QVERIFY(box && box->count() >= 2);
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
-        QVERIFY(f.SP1->isChecked());
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
+        QVERIFY(f.recording->SP1->isChecked());
         FeedRlcd(f, {});
         FeedRlcd(f, {});
         QCOMPARE(FilledRows(f), 2);
@@ -225,7 +225,7 @@ class KeyboardTest : public QObject {
             }
         }
         QCOMPARE(box->currentIndex(), before);
-        QVERIFY(f.SP1->isChecked());
+        QVERIFY(f.recording->SP1->isChecked());
         QCOMPARE(FilledRows(f), 2);
 
         // Chosen in the open list, the other mode is taken.
@@ -234,8 +234,8 @@ class KeyboardTest : public QObject {
             QTest::keyClick(box->view(), Qt::Key_Down);
             QTest::keyClick(box->view(), Qt::Key_Return);
             QCOMPARE(f.recording->Mode(), RecordingControl::Multi);
-            QVERIFY(!f.SP1->isChecked());
-            QVERIFY(!f.B5->isEnabled());
+            QVERIFY(!f.recording->SP1->isChecked());
+            QVERIFY(!f.recording->B5->isEnabled());
         }
     }
 
@@ -249,13 +249,13 @@ class KeyboardTest : public QObject {
     void choosingTheCurrentModeAgainClearsNothing() {
         QFETCH(bool, byMouse);
         TForm1& f = *w_->form;
-        ClickAndClose(f.CBox10);
+        ClickAndClose(f.recording->CBox10);
         Press(f, Qt::Key_Space);
         FeedRlcd(f, {});
         Press(f, Qt::Key_Space);
         QCOMPARE(FilledRows(f), 2);
-        QTest::mouseClick(f.CBox10, Qt::LeftButton);
-        QAbstractItemView* view = f.CBox10->view();
+        QTest::mouseClick(f.recording->CBox10, Qt::LeftButton);
+        QAbstractItemView* view = f.recording->CBox10->view();
         QVERIFY(view->isVisible());
         if (byMouse) {
             // A release right after the list opened is taken as the end of
@@ -268,7 +268,7 @@ class KeyboardTest : public QObject {
         }
         QTRY_VERIFY(!view->isVisible());
         QCOMPARE(FilledRows(f), 2);
-        QCOMPARE(f.SE1->value(), 3);
+        QCOMPARE(f.recording->SE1->value(), 3);
     }
 
     void shortcutsWorkTheButtonsAndShowInTheirTooltips() {
@@ -276,10 +276,10 @@ class KeyboardTest : public QObject {
         const struct {
             QPushButton* button;
             const char* key;
-        } shown[] = {{f.SP1, "F5"},
+        } shown[] = {{f.recording->SP1, "F5"},
                      {f.connection->B2, "F6"},
                      {f.exportControl->Button4, "Ctrl+E"},
-                     {f.B5, "Ctrl+L"}};
+                     {f.recording->B5, "Ctrl+L"}};
         for (const auto& s : shown) {
             QVERIFY2(s.button->toolTip().endsWith(QString(" (%1)").arg(s.key)),
                      qPrintable(s.button->toolTip()));
@@ -288,11 +288,11 @@ class KeyboardTest : public QObject {
         }
 
         Press(f, Qt::Key_F5);
-        QVERIFY(f.SP1->isChecked());
-        QCOMPARE(f.SP1->text(), QString("Стоп"));
+        QVERIFY(f.recording->SP1->isChecked());
+        QCOMPARE(f.recording->SP1->text(), QString("Стоп"));
         FeedRlcd(f, {});
         Press(f, Qt::Key_F5);
-        QVERIFY(!f.SP1->isChecked());
+        QVERIFY(!f.recording->SP1->isChecked());
         QCOMPARE(FilledRows(f), 1);
 
         Press(f, Qt::Key_E, Qt::ControlModifier);
@@ -304,10 +304,10 @@ class KeyboardTest : public QObject {
         Press(f, Qt::Key_Delete, Qt::ControlModifier);
         Press(f, Qt::Key_Backspace, Qt::ControlModifier);
         QCOMPARE(FilledRows(f), 1);
-        ClickAndClose(f.CB1);
+        ClickAndClose(f.recording->CB1);
         Press(f, Qt::Key_L, Qt::ControlModifier);
         QCOMPARE(FilledRows(f), 0);
-        QCOMPARE(f.SE1->value(), 1);
+        QCOMPARE(f.recording->SE1->value(), 1);
 
         // Connect: the request goes out as a click would send it.
         f.connection->Serial().HandleSerialInput("OK+LOST");
@@ -318,21 +318,21 @@ class KeyboardTest : public QObject {
         QCOMPARE(port().Read(8), QByteArray("AT+CONNL"));
         QCOMPARE(f.connection->B2->text(), QString(" "));
         // A disabled button's key does nothing.
-        QVERIFY(!f.SP1->isEnabled());
+        QVERIFY(!f.recording->SP1->isEnabled());
         Press(f, Qt::Key_F5);
-        QVERIFY(!f.SP1->isChecked());
+        QVERIFY(!f.recording->SP1->isChecked());
     }
 
     void tooltipsFollowTheLanguage() {
         TForm1& f = *w_->form;
         f.connection->Serial().HandleSerialInput("OK+LOST");
-        const QString russian = f.SP1->toolTip();
+        const QString russian = f.recording->SP1->toolTip();
         const int english = f.language->LangCombo1->findText("English");
         QVERIFY(english > 0);
         f.language->LangCombo1->setCurrentIndex(english);
         emit f.language->LangCombo1->activated(english);
-        QCOMPARE(f.SP1->toolTip(), QString("Start or stop recording (F5)"));
-        QVERIFY(f.SP1->toolTip() != russian);
+        QCOMPARE(f.recording->SP1->toolTip(), QString("Start or stop recording (F5)"));
+        QVERIFY(f.recording->SP1->toolTip() != russian);
     }
 
     // Peeking at the report interval and closing its list without a choice
@@ -347,12 +347,12 @@ class KeyboardTest : public QObject {
         QFETCH(bool, pickerOpen);
         TForm1& f = *w_->form;
         if (pickerOpen) f.pickers->L_freq_RLCClick();
-        QTest::mouseClick(f.CB1, Qt::LeftButton);
+        QTest::mouseClick(f.recording->CB1, Qt::LeftButton);
         QVERIFY(QApplication::activePopupWidget());
         QCOMPARE(f.state.DecodePaused, 1);
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
-        QCOMPARE(f.CB1->currentIndex(), 1);
+        QCOMPARE(f.recording->CB1->currentIndex(), 1);
         // An open picker keeps its pause until it closes.
         QCOMPARE(f.state.DecodePaused, pickerOpen ? 1 : 0);
         if (pickerOpen) return;
@@ -368,12 +368,12 @@ class KeyboardTest : public QObject {
     void choosingAnIntervalSendsItAndPausesUntilItWent() {
         TForm1& f = *w_->form;
         port().Drain();
-        QTest::mouseClick(f.CB1, Qt::LeftButton);
-        QAbstractItemView* view = f.CB1->view();
+        QTest::mouseClick(f.recording->CB1, Qt::LeftButton);
+        QAbstractItemView* view = f.recording->CB1->view();
         QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Return);
         QTRY_VERIFY(!QApplication::activePopupWidget());
-        QCOMPARE(f.CB1->currentIndex(), 2);
+        QCOMPARE(f.recording->CB1->currentIndex(), 2);
         const QByteArray sent = port().Read(6);
         QCOMPARE(sent.size(), 6);
         QCOMPARE(
@@ -395,8 +395,8 @@ class KeyboardTest : public QObject {
     void stopAlwaysStopsARun() {
         QFETCH(QString, during);
         TForm1& f = *w_->form;
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
-        QVERIFY(f.SP1->isChecked());
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
+        QVERIFY(f.recording->SP1->isChecked());
         FeedRlcd(f, {});
         QCOMPARE(FilledRows(f), 1);
         if (during == "SP3") {
@@ -408,15 +408,15 @@ class KeyboardTest : public QObject {
         }
         if (during == "meter hold") FeedRlcd(f, {.hold = true});
         if (during == "lost") f.connection->Serial().HandleSerialInput("OK+LOST");
-        QVERIFY(f.SP1->isEnabled());
-        QCOMPARE(f.SP1->text(), QString("Стоп"));
+        QVERIFY(f.recording->SP1->isEnabled());
+        QCOMPARE(f.recording->SP1->text(), QString("Стоп"));
 
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
-        QVERIFY(!f.SP1->isChecked());
-        QCOMPARE(f.SP1->text(), QString("Пуск"));
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
+        QVERIFY(!f.recording->SP1->isChecked());
+        QCOMPARE(f.recording->SP1->text(), QString("Пуск"));
         QVERIFY(f.SG->isEnabled());
         // Stopped, the start follows what a start needs.
-        QCOMPARE(f.SP1->isEnabled(), during == "SP3");
+        QCOMPARE(f.recording->SP1->isEnabled(), during == "SP3");
         const int rows = FilledRows(f);
         FeedRlcd(f, {});
         QCOMPARE(FilledRows(f), rows);
@@ -435,17 +435,17 @@ class KeyboardTest : public QObject {
         const auto snapshot = [&f] {
             QStringList values;
             for (const QSpinBox* spin : f.findChildren<QSpinBox*>())
-                if (spin != f.SE1)  // the next row's position, moved by recording
+                if (spin != f.recording->SE1)  // the next row's position, moved by recording
                     values << spin->objectName() + "=" + QString::number(spin->value());
             for (const QComboBox* box : f.findChildren<QComboBox*>())
                 values << box->objectName() + "=" + box->currentText();
             for (const QAbstractButton* b : f.findChildren<QAbstractButton*>())
-                if (b->isCheckable() && b != f.SP1)
+                if (b->isCheckable() && b != f.recording->SP1)
                     values << b->objectName() + "=" + QString::number(b->isChecked());
             return values;
         };
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
-        QVERIFY(f.SP1->isChecked());
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
+        QVERIFY(f.recording->SP1->isChecked());
         const QStringList before = snapshot();
         for (int i = 0; i < 60; ++i) {
             Press(f, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
@@ -454,7 +454,7 @@ class KeyboardTest : public QObject {
         }
         const QStringList after = snapshot();
         for (int i = 0; i < before.size(); ++i) QCOMPARE(after.value(i), before[i]);
-        QVERIFY(f.SP1->isChecked());
+        QVERIFY(f.recording->SP1->isChecked());
         QCOMPARE(FilledRows(f), 60);
     }
 

@@ -24,6 +24,7 @@
 #include "control/language_control.h"
 #include "control/profile_control.h"
 #include "control/qt_translations.h"
+#include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "i18n/lang_engine.h"
 #include "profiles/profile_file.h"
@@ -121,16 +122,11 @@ class LanguageTest : public QObject {
             QComboBox* combo;
             int index;
         };
-        const Choice choices[] = {{f.CB1, 2},
-                                  {f.reference->CBox51, 3},
-                                  {f.reference->CBox5, 4},
-                                  {f.reference->CBox31, 2},
-                                  {f.reference->CBox11, 1},
-                                  {f.reference->CBox2, 1},
-                                  {f.CBox10, 1},
-                                  {f.reference->CBox1, 1},
-                                  {f.reference->CBox3, 2},
-                                  {f.reference->CBox4, 1}};
+        const Choice choices[] = {{f.recording->CB1, 2},    {f.reference->CBox51, 3},
+                                  {f.reference->CBox5, 4},  {f.reference->CBox31, 2},
+                                  {f.reference->CBox11, 1}, {f.reference->CBox2, 1},
+                                  {f.recording->CBox10, 1}, {f.reference->CBox1, 1},
+                                  {f.reference->CBox3, 2},  {f.reference->CBox4, 1}};
         for (const Choice& c : choices) c.combo->setCurrentIndex(c.index);
         QVERIFY(!f.reference->CBox1->isVisibleTo(&f) && !f.reference->CBox4->isVisibleTo(&f));
         const i18n::TTranslationTables en = ShippedEnglish();
@@ -140,14 +136,14 @@ class LanguageTest : public QObject {
         for (const Choice& c : choices) QCOMPARE(c.combo->currentIndex(), c.index);
         QCOMPARE(f.reference->CBox3->itemText(2).toStdString(),
                  *en.Property({i18n::kItems, "CBox3", "Form1", 2}));
-        QCOMPARE(f.CBox10->currentText().toStdString(),
+        QCOMPARE(f.recording->CBox10->currentText().toStdString(),
                  *en.Property({i18n::kItems, "CBox10", "Form1", 1}));
 
         Pick(f, 0);
         QCOMPARE(f.language->Engine().CurrentIndex(), 0);
         for (const Choice& c : choices) QCOMPARE(c.combo->currentIndex(), c.index);
         QCOMPARE(f.reference->CBox3->itemText(2), QString("Гн"));
-        QCOMPARE(f.CBox10->currentText(), QString("Мульти"));
+        QCOMPARE(f.recording->CBox10->currentText(), QString("Мульти"));
     }
 
     void typedToleranceSurvivesAndTheOffEntryFollows() {
@@ -246,10 +242,10 @@ class LanguageTest : public QObject {
         TForm1& f = *f_;
         f.state.ProfileName = " a";
         f.SG->Cells().SetCell(3, 2, QString("12,5 кОм"));
-        f.SE1->setValue(40);
+        f.recording->SE1->setValue(40);
         Pick(f, 1);
         QVERIFY(f.SG->Cells().Cell(3, 2).isEmpty());
-        QCOMPARE(f.SE1->value(), 1);
+        QCOMPARE(f.recording->SE1->value(), 1);
         QCOMPARE(f.SG->Cells().Cell(0, 0), QString("Position"));
         QCOMPARE(f.SG->Cells().Cell(0, 9), QString("Sec.% dev."));
         QCOMPARE(f.JvP8->text(), QString("Profile a"));

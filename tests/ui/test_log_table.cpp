@@ -70,7 +70,7 @@ class LogTableTest : public QObject {
             QCOMPARE(f.SG->model()->headerData(c, Qt::Horizontal).toString(), kHeaders[c]);
         const int widths[] = {68, 133, 131, 128, 50, 83, 73, 96, 105, 107};
         for (int c = 0; c < LogTableModel::kColumns; ++c) QCOMPARE(f.SG->columnWidth(c), widths[c]);
-        QCOMPARE(f.SE1->value(), 1);
+        QCOMPARE(f.recording->SE1->value(), 1);
         for (int r = 1; r < 16; ++r) QCOMPARE(Row(f, r).join(""), QString());
     }
 
@@ -92,7 +92,7 @@ class LogTableTest : public QObject {
             QCOMPARE(row[9], QString());
         }
         QCOMPARE(Row(f, 4).join(""), QString());
-        QCOMPARE(f.SE1->value(), 4);
+        QCOMPARE(f.recording->SE1->value(), 4);
         QCOMPARE(f.log->LogPosition(), 4);
         QCOMPARE(f.SG->Cells().RowCount(), 16);
         QCOMPARE(f.SG->Row(), 3);
@@ -100,17 +100,17 @@ class LogTableTest : public QObject {
 
     void startPositionFortyGrowsTheGridAndMovesTheCursor() {
         TForm1& f = *f_;
-        f.SE1->setValue(40);
+        f.recording->SE1->setValue(40);
         f.log->AppendLogRow();
         QCOMPARE(f.SG->Cells().RowCount(), 41);
         QCOMPARE(f.SG->Row(), 40);
         QCOMPARE(f.SG->Cells().Cell(40, 0), QString("40"));
-        QCOMPARE(f.SE1->value(), 41);
+        QCOMPARE(f.recording->SE1->value(), 41);
     }
 
     void theLargestStartPositionIsHeld() {
         TForm1& f = *f_;
-        f.SE1->setValue(100000);
+        f.recording->SE1->setValue(100000);
         f.log->AppendLogRow();
         QCOMPARE(f.SG->Cells().RowCount(), 100001);
         QCOMPARE(f.SG->Cells().Cell(100000, 0), QString("100000"));
@@ -132,12 +132,12 @@ class LogTableTest : public QObject {
         TForm1& f = *f_;
         f.reference->CBox5->setEditText("1%");  // 1000 Ω against 10000 Ω: a reject
         FeedRlcd(f, {});
-        f.SE1->setValue(1);
+        f.recording->SE1->setValue(1);
         f.log->AppendLogRow();
         QCOMPARE(f.SG->Cells().Cell(1, 7), QString("+"));
         f.reference->CBox5->setEditText(f.reference->CBox5->itemText(0));
         FeedRlcd(f, {});
-        f.SE1->setValue(1);
+        f.recording->SE1->setValue(1);
         f.log->AppendLogRow();
         QCOMPARE(f.SG->Cells().Cell(1, 7), QString("+"));
         QCOMPARE(f.SG->Cells().Cell(1, 8), QString());
@@ -219,7 +219,7 @@ class LogTableTest : public QObject {
         QCOMPARE(f.SG->Row(), 1);
 
         // Multi mode allows it.
-        f.CBox10->setCurrentIndex(1);
+        f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
         f.SG->Cells().SetRowCount(10);
         QTest::mouseClick(f.SG->viewport(), Qt::LeftButton, {}, f.SG->visualRect(target).center());
@@ -236,7 +236,7 @@ class LogTableTest : public QObject {
         f.CBox6->addItems({"R1", "C2", "L3"});
         f.SE2->setMaximum(4);
         f.log->SGMouseUp(2, 5);  // single-part mode: nothing
-        f.CBox10->setCurrentIndex(1);
+        f.recording->CBox10->setCurrentIndex(1);
         f.log->SGMouseUp(2, 5);
         f.log->SGMouseUp(4, 1);   // below the last entry
         f.log->SGMouseUp(-1, 1);  // the header

@@ -209,7 +209,7 @@ class ProfilesTest : public QObject {
         QCOMPARE(f.reference->CBox5->currentText(), QString("1%"));
         QCOMPARE(f.reference->CBox51->currentText(), f.reference->CBox51->itemText(0));
         QVERIFY(!f.reference->CBox31->isVisibleTo(&f));
-        QCOMPARE(f.SE1->value(), 5);
+        QCOMPARE(f.recording->SE1->value(), 5);
         QCOMPARE(f.screen.Settings().SourceIndex(), 0);
         QCOMPARE(f.screen.Settings().Reserved17(), 0);
         QCOMPARE(f.screen.State().FrequencyHz, 1000);
@@ -288,7 +288,7 @@ class ProfilesTest : public QObject {
         TForm1& f = *w_->form;
         const QString path = Write("a.hex1", ProfileBytes({"R1", "C2"}));
         Open(path);
-        f.SE1->setValue(77);
+        f.recording->SE1->setValue(77);
         Write("a.hex1", ProfileBytes({"X1", "Y2", "Z3"}));  // changed behind the window's back
         f.CBox6->showPopup();
         QCOMPARE(f.CBox6->count(), 3);
@@ -301,7 +301,7 @@ class ProfilesTest : public QObject {
         QCOMPARE(f.SE2->maximum(), 4);
         // Only the names: the editor keeps the entry it showed.
         QCOMPARE(f.CBox6->currentText(), QString("R1"));
-        QCOMPARE(f.SE1->value(), 77);
+        QCOMPARE(f.recording->SE1->value(), 77);
         f.CBox6->hidePopup();
     }
 
@@ -353,7 +353,7 @@ class ProfilesTest : public QObject {
     // the chooser and in the rows the run writes.
     void profileOpenedInMultiModeNamesTheRows() {
         TForm1& f = *w_->form;
-        f.CBox10->setCurrentIndex(1);
+        f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
         Open(Write("a.hex1", ProfileBytes({"Alpha", "Beta", "Gamma"})));
         QCOMPARE(f.CBox6->count(), 3);
@@ -362,15 +362,15 @@ class ProfilesTest : public QObject {
         QCOMPARE(f.CBox6->currentText(), QString("Alpha"));
         w_->Connect();
         f.SE2->setValue(2);
-        f.SP1->setEnabled(true);
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        f.recording->SP1->setEnabled(true);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         FeedRlcd(f, {.rs = 1500});
         const QStringList names{"Alpha", "Beta", "Gamma"};
         for (int row = 1; row <= 3; ++row) QCOMPARE(f.SG->Cells().Cell(row, 1), names[row - 1]);
         QVERIFY(!f.SG->Cells().Cell(2, 2).isEmpty());
 
         // Another profile, opened in the same mode.
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         Open(Write("b.hex1", ProfileBytes({"One", "Two"})));
         QCOMPARE(f.CBox6->count(), 2);
         QCOMPARE(f.SG->Cells().Cell(2, 1), QString("Two"));
@@ -453,7 +453,7 @@ class ProfilesTest : public QObject {
         QCOMPARE(f.state.ProfileCount, 2);
         QCOMPARE(f.CBox6->count(), 2);
         QCOMPARE(f.CBox6->itemText(1), QString("C2"));
-        QCOMPARE(f.SE1->value(), 5);  // entry 1 loaded
+        QCOMPARE(f.recording->SE1->value(), 5);  // entry 1 loaded
         QVERIFY(f.connection->Memo1->toPlainText().contains(
             "только для чтения, целых записей: 2 из 3"));
 
@@ -496,18 +496,18 @@ class ProfilesTest : public QObject {
     void editingToggleSwitchesButtonsAndSendsOnRelease() {
         TForm1& f = *w_->form;
         w_->Connect();
-        f.SP1->setEnabled(true);
+        f.recording->SP1->setEnabled(true);
         w_->port.Drain();
         QTest::mouseClick(f.SB4, Qt::LeftButton);  // down
         QVERIFY(f.SB4->isChecked());
         for (QPushButton* b : {f.Button_Add, f.Button_DEL, f.BB1}) QVERIFY(b->isEnabled());
         QVERIFY(!f.frontPanel->SP3->isEnabled());
-        QVERIFY(!f.SP1->isEnabled());
+        QVERIFY(!f.recording->SP1->isEnabled());
         QVERIFY(w_->port.Read(1).isEmpty());
         QTest::mouseClick(f.SB4, Qt::LeftButton);  // up
         for (QPushButton* b : {f.Button_Add, f.Button_DEL, f.BB1}) QVERIFY(!b->isEnabled());
         QVERIFY(f.frontPanel->SP3->isEnabled());
-        QVERIFY(f.SP1->isEnabled());
+        QVERIFY(f.recording->SP1->isEnabled());
         QCOMPARE(w_->port.Read(6).size(), 6);
 
         // Released while the hold button is down: SP1 stays disabled.
@@ -515,7 +515,7 @@ class ProfilesTest : public QObject {
         f.frontPanel->SP3->setCheckable(true);
         f.frontPanel->SP3->setChecked(true);
         QTest::mouseClick(f.SB4, Qt::LeftButton);
-        QVERIFY(!f.SP1->isEnabled());
+        QVERIFY(!f.recording->SP1->isEnabled());
     }
 
     void entryButtonsEditTheFile() {
@@ -613,7 +613,7 @@ class ProfilesTest : public QObject {
     void multiRecordingFillsTheChosenEntrysRow() {
         TForm1& f = *w_->form;
         Open(Write("a.hex1", ProfileBytes({"R1", "C2", "L3"})));
-        f.CBox10->setCurrentIndex(1);
+        f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
         QCOMPARE(f.SG->Cells().Cell(0, 1), QString("Наименование"));
         QCOMPARE(f.SG->Cells().Cell(2, 1), QString("C2"));
@@ -621,8 +621,8 @@ class ProfilesTest : public QObject {
         QCOMPARE(f.SG->Cells().Cell(2, 7), QString("1сек"));
         w_->Connect();
         f.SE2->setValue(2);
-        f.SP1->setEnabled(true);
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        f.recording->SP1->setEnabled(true);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         FeedRlcd(f, {.rs = 1500});
         QCOMPARE(f.SG->Cells().RowCount(), 4);
         QCOMPARE(f.SG->Cells().Cell(0, 2), QString("Основной"));
@@ -658,9 +658,9 @@ class ProfilesTest : public QObject {
         form->SB4->setChecked(false);
         for (int i = 0; i < 3; ++i) FeedRlcd(*form, {.hold = true});
         QCOMPARE(form->log->LogPosition(), 4);
-        form->SP1->setChecked(true);
+        form->recording->SP1->setChecked(true);
         QTest::mouseClick(form->exportControl->Button4, Qt::LeftButton);
-        QVERIFY(!form->SP1->isChecked());
+        QVERIFY(!form->recording->SP1->isChecked());
         QVERIFY(form->exportControl->Button4->isEnabled());
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened[0].startsWith(dir_ + "/exports/"));
@@ -672,7 +672,7 @@ class ProfilesTest : public QObject {
     void exportInMultiModeTakesEveryEntry() {
         TForm1& f = *w_->form;
         Open(Write("five.hex1", ProfileBytes({"a", "b", "c", "d", "e"})));
-        f.CBox10->setCurrentIndex(1);
+        f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
         const QString path = f.exportControl->ExportToExcel();
         QVERIFY(!path.isEmpty());

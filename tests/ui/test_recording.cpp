@@ -53,7 +53,7 @@ class RecordingTest : public QObject {
         w_ = std::make_unique<ShownForm>();
         QVERIFY(w_->Start());
         w_->Connect();
-        w_->form->SP1->setEnabled(true);
+        w_->form->recording->SP1->setEnabled(true);
     }
     void cleanup() { w_.reset(); }
 
@@ -72,20 +72,20 @@ class RecordingTest : public QObject {
         FeedRlcd(f, {});
         if (blocker == "paused") f.state.DecodePaused = 1;
         if (blocker == "SB4") f.SB4->setChecked(true);
-        if (blocker == "SP1") f.SP1->setChecked(true);
+        if (blocker == "SP1") f.recording->SP1->setChecked(true);
         if (blocker == "disconnected") f.state.MeterConnected = false;
         if (blocker == "power save") FeedRlcd(f, {.powerSave = true});
         PressSpace(f);
         const bool recorded = blocker.isEmpty();
         QCOMPARE(FilledRows(f), recorded ? 1 : 0);
-        QCOMPARE(f.SE1->value(), recorded ? 2 : 1);
+        QCOMPARE(f.recording->SE1->value(), recorded ? 2 : 1);
         if (recorded) QCOMPARE(f.SG->Cells().Cell(1, 0), QString("1"));
     }
 
     void spaceInMultiModePreparesTheGridFirst() {
         TForm1& f = *w_->form;
         UseProfile(f, {"R1", "C2", "L3"});
-        f.CBox10->setCurrentIndex(1);
+        f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
         f.SE2->setValue(2);
         FeedRlcd(f, {});
@@ -101,7 +101,7 @@ class RecordingTest : public QObject {
     // added rather than written where no one can see it.
     void multiRowBeyondTheGridIsAdded() {
         TForm1& f = *w_->form;
-        f.CBox10->setCurrentIndex(1);
+        f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
         QCOMPARE(f.SG->Cells().RowCount(), 1);
         FeedRlcd(f, {});
@@ -126,8 +126,8 @@ class RecordingTest : public QObject {
         QFETCH(bool, hold);
         QFETCH(bool, row);
         TForm1& f = *w_->form;
-        if (running) QTest::mouseClick(f.SP1, Qt::LeftButton);
-        QCOMPARE(f.SP1->isChecked(), running);
+        if (running) QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
+        QCOMPARE(f.recording->SP1->isChecked(), running);
         FeedRlcd(f, {.hold = hold});
         FeedRlcd(f, {.hold = hold});
         QCOMPARE(FilledRows(f), row ? 2 : 0);
@@ -137,12 +137,12 @@ class RecordingTest : public QObject {
 
     void startAndStopSwitchCaptionGridAndHold() {
         TForm1& f = *w_->form;
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
-        QCOMPARE(f.SP1->text(), QString("Стоп"));
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
+        QCOMPARE(f.recording->SP1->text(), QString("Стоп"));
         QVERIFY(f.SG->Locked());
         QVERIFY(!f.frontPanel->SP3->isEnabled());
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
-        QCOMPARE(f.SP1->text(), QString("Пуск"));
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
+        QCOMPARE(f.recording->SP1->text(), QString("Пуск"));
         QVERIFY(!f.SG->Locked());
         QVERIFY(f.frontPanel->SP3->isEnabled());
     }
@@ -154,23 +154,23 @@ class RecordingTest : public QObject {
         TForm1& f = *w_->form;
         const QModelIndex target = f.SG->model()->index(2, 3);
         QVERIFY(target.isValid());
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QVERIFY(f.SG->isEnabled());
         QVERIFY(f.SG->SelectionAllowed());
         const QModelIndex before = f.SG->currentIndex();
         QTest::mouseClick(f.SG->viewport(), Qt::LeftButton, {}, f.SG->visualRect(target).center());
         QCOMPARE(f.SG->currentIndex(), before);
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QVERIFY(!f.SG->Locked());
     }
 
     void multiRunRewritesTheChosenEntrysRow() {
         TForm1& f = *w_->form;
         UseProfile(f, {"R1", "C2", "L3"});
-        f.CBox10->setCurrentIndex(1);
+        f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
         f.SE2->setValue(3);
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QCOMPARE(f.SG->Cells().RowCount(), 4);
         for (int i = 1; i <= 3; ++i) QCOMPARE(f.SG->Cells().Cell(i, 0), QString::number(i));
         QCOMPARE(f.SG->Cells().Cell(0, 1), QString("Наименование"));
@@ -192,25 +192,25 @@ class RecordingTest : public QObject {
 
     void modeSwitchReleasesStartAndChangesTheLayout() {
         TForm1& f = *w_->form;
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         FeedRlcd(f, {});
         QCOMPARE(FilledRows(f), 1);
 
-        f.CBox10->setCurrentIndex(1);
+        f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
-        QVERIFY(!f.SP1->isChecked());
-        QCOMPARE(f.SP1->text(), QString("Пуск"));
+        QVERIFY(!f.recording->SP1->isChecked());
+        QCOMPARE(f.recording->SP1->text(), QString("Пуск"));
         QVERIFY(!f.SG->Locked());
-        QVERIFY(!f.B5->isEnabled());
+        QVERIFY(!f.recording->B5->isEnabled());
         QVERIFY(!f.recording->MultiLogPrepared());
         QCOMPARE(f.SG->Cells().Cell(0, 1), QString("Наименование"));
         QCOMPARE(f.SG->Cells().Cell(0, 8), QString("Нач.позиция"));
         QCOMPARE(f.SG->Cells().Cell(0, 9), QString());
         QCOMPARE(f.SG->Cells().RowCount(), 1);  // no profile entries
 
-        f.CBox10->setCurrentIndex(0);
+        f.recording->CBox10->setCurrentIndex(0);
         f.recording->CBox10Click();
-        QVERIFY(f.B5->isEnabled());
+        QVERIFY(f.recording->B5->isEnabled());
         QCOMPARE(f.SG->Cells().RowCount(), 16);
         QCOMPARE(f.SG->Cells().Cell(0, 1), QString("Время"));
         QCOMPARE(FilledRows(f), 0);
@@ -220,15 +220,15 @@ class RecordingTest : public QObject {
 
     void clearReleasesStartAndEmptiesTheLog() {
         TForm1& f = *w_->form;
-        f.SE1->setValue(30);
-        QTest::mouseClick(f.SP1, Qt::LeftButton);
+        f.recording->SE1->setValue(30);
+        QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         FeedRlcd(f, {});
         QCOMPARE(f.SG->Cells().RowCount(), 31);
-        QTest::mouseClick(f.B5, Qt::LeftButton);
-        QVERIFY(!f.SP1->isChecked());
-        QCOMPARE(f.SP1->text(), QString("Пуск"));
+        QTest::mouseClick(f.recording->B5, Qt::LeftButton);
+        QVERIFY(!f.recording->SP1->isChecked());
+        QCOMPARE(f.recording->SP1->text(), QString("Пуск"));
         QCOMPARE(f.SG->Cells().RowCount(), 16);
-        QCOMPARE(f.SE1->value(), 1);
+        QCOMPARE(f.recording->SE1->value(), 1);
         QCOMPARE(FilledRows(f), 0);
     }
 
@@ -245,8 +245,8 @@ class RecordingTest : public QObject {
         QFETCH(int, rate);
         QFETCH(QByteArray, command);
         TForm1& f = *w_->form;
-        f.CB1->setCurrentIndex(item);
-        emit f.CB1->activated(item);
+        f.recording->CB1->setCurrentIndex(item);
+        emit f.recording->CB1->activated(item);
         QCOMPARE(f.screen.Settings().Rate(), rate);
         QCOMPARE(f.state.DecodePaused, 1);
         const QByteArray sent = w_->port.Read(6);
@@ -260,9 +260,9 @@ class RecordingTest : public QObject {
     void openingTheIntervalListPausesDecoding() {
         TForm1& f = *w_->form;
         f.state.DecodePaused = 0;
-        f.CB1->showPopup();
+        f.recording->CB1->showPopup();
         QCOMPARE(f.state.DecodePaused, 1);
-        f.CB1->hidePopup();
+        f.recording->CB1->hidePopup();
     }
 
     void entryArrowsLoadEntriesButNotTheFreeSlot() {
@@ -270,7 +270,7 @@ class RecordingTest : public QObject {
         QList<int> loaded;
         UseProfile(f, {"R1", "C2"});
         f.profiles.LoadProfileEntry = [&loaded](int n) { loaded << n; };
-        f.CBox10->setCurrentIndex(1);
+        f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
         f.SE2->setValue(1);
         f.SE2->stepBy(1);
@@ -302,7 +302,7 @@ class RecordingTest : public QObject {
             QCOMPARE(line.position, long(r));
             QCOMPARE(line.Rs, 1000.0 + r - 1);
         }
-        QTest::mouseClick(f.B5, Qt::LeftButton);
+        QTest::mouseClick(f.recording->B5, Qt::LeftButton);
         QTest::qWait(1100);  // a new file is named after its first row's second
         FeedRlcd(f, {.hold = true});
         QVERIFY(f.log->JournalPath() != first);

@@ -74,8 +74,8 @@ class StatisticsTest : public QObject {
         f_->reference->E2->setText("1");
         f_->reference->CBox1->setCurrentIndex(1);
         f_->reference->CBox5->setCurrentText("5%");
-        f_->SP1->setEnabled(true);
-        f_->SP1->click();  // recording: every frame is a row
+        f_->recording->SP1->setEnabled(true);
+        f_->recording->SP1->click();  // recording: every frame is a row
         QVERIFY(f_->recording->Running());
     }
     void cleanup() { fixture_.reset(); }
@@ -137,7 +137,7 @@ class StatisticsTest : public QObject {
         StatisticsWindow* w = f.statistics->Window();
         QCOMPARE(w->Figure(Label(f, i18n::stat::Rows)), QString("2"));
 
-        QTest::mouseClick(f.B5, Qt::LeftButton);
+        QTest::mouseClick(f.recording->B5, Qt::LeftButton);
         QTRY_COMPARE(w->Figure(Label(f, i18n::stat::Rows)), QString("0"));
         QCOMPARE(w->Figure(Label(f, i18n::stat::Yield)), Label(f, i18n::stat::NotDefined));
         QCOMPARE(w->PrimaryPlot().values->count(), 0);
@@ -145,7 +145,7 @@ class StatisticsTest : public QObject {
         QCOMPARE(w->HistogramSeries()->count(), 0);
 
         // The next log starts from nothing.
-        f.SP1->click();
+        f.recording->SP1->click();
         Feed(f, 1000.0f);
         QTRY_COMPARE(w->Figure(Label(f, i18n::stat::Rows)), QString("1"));
     }
@@ -166,10 +166,10 @@ class StatisticsTest : public QObject {
 
     void multiModeShowsAColumnPerEntry() {
         TForm1& f = *f_;
-        f.CBox10->setCurrentIndex(RecordingControl::Multi);
+        f.recording->CBox10->setCurrentIndex(RecordingControl::Multi);
         f.recording->CBox10Click();
-        f.SP1->setEnabled(true);
-        f.SP1->click();
+        f.recording->SP1->setEnabled(true);
+        f.recording->SP1->click();
         f.SE2->setValue(1);
         Feed(f, 1000.0f);
         Feed(f, 1100.0f);

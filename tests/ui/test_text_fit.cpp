@@ -19,6 +19,7 @@
 #include "control/language_control.h"
 #include "control/publish_control.h"
 #include "control/publish_dialog.h"
+#include "control/recording_control.h"
 #include "support/form_fixture.h"
 #include "support/rlcd_frames.h"
 #include "window/log_grid.h"
@@ -176,7 +177,7 @@ class TextFitTest : public QObject {
         if (english) {
             f.language->LangCombo1->setCurrentIndex(1);
             emit f.language->LangCombo1->activated(1);
-            QCOMPARE(f.SP1->text(), QString("Start"));
+            QCOMPARE(f.recording->SP1->text(), QString("Start"));
         }
         if (connected) {
             f.connection->EnterConnectedState();

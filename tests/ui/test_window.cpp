@@ -16,6 +16,7 @@
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/language_control.h"
+#include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "support/form_fixture.h"
 #include "window/widget_factory.h"
@@ -62,11 +63,11 @@ class WindowTest : public QObject {
 
     void startsWithRecordingAndSavingDisabledAndProfileEditingDown() {
         TForm1& f = *form_;
-        QVERIFY(!f.SP1->isEnabled());
+        QVERIFY(!f.recording->SP1->isEnabled());
         QVERIFY(!f.SB3->isEnabled());
         QVERIFY(f.SB4->isCheckable() && f.SB4->isChecked());
-        QVERIFY(f.SP1->isCheckable() && !f.SP1->isChecked());
-        QCOMPARE(f.SP1->text(), QString("Пуск"));
+        QVERIFY(f.recording->SP1->isCheckable() && !f.recording->SP1->isChecked());
+        QCOMPARE(f.recording->SP1->text(), QString("Пуск"));
         QCOMPARE(f.connection->B2->text(), QString("Подключить"));
         QCOMPARE(f.windowTitle(), QString("Регистратор данных для RLC метров КС версия 1.8"));
     }
