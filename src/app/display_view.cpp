@@ -15,6 +15,7 @@
 #include "app/settings_controller.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/picker_control.h"
 #include "control/publish_control.h"
 #include "control/recording_control.h"
 #include "control/sorting_control.h"
@@ -114,9 +115,9 @@ void DisplayView::ApplyModelLists(const display::TModelLists& lists) {
 
 void DisplayView::ApplyPickerLists(const display::TModelLists& lists) {
     // Pickers not built yet take the lists when they are.
-    if (!form_.PickersBuilt()) return;
-    RebuildItems(form_.ListBox_freq_RLC, 6, 6, lists.frequencyItemsFrom6);
-    RebuildItems(form_.ListBox_Level_RLC, 1, 3, lists.levelItemsFrom1);
+    if (!form_.pickers->PickersBuilt()) return;
+    RebuildItems(form_.pickers->ListBox_freq_RLC, 6, 6, lists.frequencyItemsFrom6);
+    RebuildItems(form_.pickers->ListBox_Level_RLC, 1, 3, lists.levelItemsFrom1);
 }
 
 void DisplayView::PickersBuilt() {
@@ -138,13 +139,13 @@ void DisplayView::ShowPanel(display::TPanel panel) {
 }
 
 void DisplayView::SyncPickers() {
-    if (!form_.PickersBuilt()) return;
+    if (!form_.pickers->PickersBuilt()) return;
     const protocol::TPickerSelection sel = protocol::PickerSelection(form_.screen.Settings());
-    SelectRow(form_.ListBox_freq_RLC, sel.freq);
-    SelectRow(form_.ListBox_prim_RLC, sel.prim);
-    SelectRow(form_.ListBox_sec_RLC, sel.sec);
-    SelectRow(form_.ListBox_Level_RLC, sel.level);
-    SelectRow(form_.ListBox_ser_per, sel.circuit);
+    SelectRow(form_.pickers->ListBox_freq_RLC, sel.freq);
+    SelectRow(form_.pickers->ListBox_prim_RLC, sel.prim);
+    SelectRow(form_.pickers->ListBox_sec_RLC, sel.sec);
+    SelectRow(form_.pickers->ListBox_Level_RLC, sel.level);
+    SelectRow(form_.pickers->ListBox_ser_per, sel.circuit);
 }
 
 void DisplayView::ShowSettings() {

@@ -83,13 +83,7 @@ void TForm1::BuildDisplay(QWidget* parent) {
     JP5->hide();
 
     BuildModelChooser(parent);
-    pickerParts.SetBuilder([this, parent] {
-        BuildPickers(parent);
-        // What they would have had, built with the window.
-        if (pickers) pickers->ListsBuilt();
-        if (language) language->TranslateNewControls();
-        view.PickersBuilt();
-    });
+    pickers->BuildPickers(parent, P16);
     parent->installEventFilter(this);
 }
 
@@ -155,98 +149,6 @@ void TForm1::BuildUPanel(QFrame* p) {
     U_Prim = Readout(p, "U_Prim", "", 60, QRect(8, 30, 420, 70), Qt::AlignRight | Qt::AlignVCenter);
     U_vrm = Readout(p, "U_vrm", "", 40, QRect(450, 20, 263, 40));
     U_pp = Readout(p, "U_pp", "", 40, QRect(450, 76, 263, 40));
-}
-
-void TForm1::BuildPickers(QWidget* parent) {
-    struct PickerSpec {
-        BuiltOnUse<QFrame>* panel;
-        BuiltOnUse<QLabel>* caption;
-        BuiltOnUse<QListWidget>* list;
-        const char *panelName, *captionName, *listName;
-        QString captionText;
-        QStringList items;
-        int x;
-    };
-    const PickerSpec specs[] = {
-        {&P_freq_RLC,
-         &SText_freq_RLC,
-         &ListBox_freq_RLC,
-         "P_freq_RLC",
-         "SText_freq_RLC",
-         "ListBox_freq_RLC",
-         " Частота тестового сигнала",
-         {"Автовыбор", "100 Гц", "120 Гц", "1кГц", "10кГц", "100кГц"},
-         250},
-        {&P_level_RLC,
-         &SText_level_RLC,
-         &ListBox_Level_RLC,
-         "P_level_RLC",
-         "SText_level_RLC",
-         "ListBox_Level_RLC",
-         " Уровень тестового сигнала",
-         {"Автовыбор", " 1.0Вскз", " 0.5Вскз", " 0.1Вскз"},
-         8},
-        {&P_prim_RLC,
-         &SText_prim_RLC,
-         &ListBox_prim_RLC,
-         "P_prim_RLC",
-         "SText_prim_RLC",
-         "ListBox_prim_RLC",
-         " Основной параметр",
-         {"Автовыбор", "R сопротивление", "C емкость", "L индуктивность", "Z импеданс", "С>0.5мкФ",
-          "С>40.0мФ"},
-         60},
-        {&P_sec_RLC,
-         &SText_sec_RLC,
-         &ListBox_sec_RLC,
-         "P_sec_RLC",
-         "SText_sec_RLC",
-         "ListBox_sec_RLC",
-         "Дополнительный параметр",
-         {"Автовыбор", "R сопротивление", "Q добротность", "D тангенс угла потерь"},
-         60},
-        {&P_ser_per,
-         &SText_ser_per,
-         &ListBox_ser_per,
-         "P_ser_per",
-         "SText_ser_per",
-         "ListBox_ser_per",
-         "Схема замещения",
-         {"Автовыбор", "p-параллельная", "s- последовательная"},
-         300},
-        {&P_Source_RLC,
-         &SText_Source,
-         &ListBox_Source_RLC,
-         "P_Source_RLC",
-         "SText_Source",
-         "ListBox_Source_RLC",
-         "Сопротивление генератора",
-         {"Автовыбор", "100Ом", "1.6кОм"},
-         150},
-    };
-    for (const PickerSpec& s : specs) {
-        QFrame* panel = Frame(parent, s.panelName);
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Raised);
-        panel->setAutoFillBackground(true);
-        panel->setGeometry(s.x, 0, 250, 149);
-        auto* box = widgets::Column(panel, {3, 3, 3, 3}, 2);
-        QLabel* caption = Label(panel, s.captionName, s.captionText, 15);
-        auto* list = new QListWidget(panel);
-        list->setObjectName(s.listName);
-        list->addItems(s.items);
-        widgets::SetPixelFont(list, 15);
-        list->hide();
-        box->addWidget(caption);
-        box->addWidget(list, 1);
-        panel->hide();
-        // Where they would be had they been built with the window: under the
-        // model chooser, and in the same order for the language files.
-        panel->stackUnder(P16);
-        *s.panel = panel;
-        *s.caption = caption;
-        *s.list = list;
-    }
 }
 
 void TForm1::BuildModelChooser(QWidget* parent) {

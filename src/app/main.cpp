@@ -111,7 +111,9 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     L_righ5->setMouseTracking(true);
     L_righ6->setMouseTracking(true);
 
-    pickers = new PickerControl(*this, this);
+    pickers->WatchScreens({Panel_RLCD, Panel_RD, Panel_U, L_freq_RLC, L_Level_RLC, L_Prim_RLC,
+                           L_RLC_avto, L_Sec_RLC, L_SER_PER, L_SER_PER1, L_Source_RLC, RD_prim_R,
+                           RD_V});
     const QString settingsFolder = SettingsFolderOf(ports);
     const QString journalFolder = settingsFolder + "/journal";
     log = new LogTable(*this, journalFolder, this);
@@ -341,6 +343,12 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     frontPanel = new FrontPanel(
         state, screen, connection->Commands(), [this] { return SB4->isChecked(); }, this);
     notes = new ActionNotes(*connection, this);
+    pickers = new PickerControl(
+        state, connection->Commands(),
+        [this](display::TPicker picker, int index) {
+            view.ApplyTexts(screen.ChoosePickerItem(picker, index));
+        },
+        this);
     reference = new ReferenceEditor(this);
     RecordingControl::Log logged;
     logged.grid = [this]() -> LogGrid& { return *SG; };
@@ -351,7 +359,7 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     logged.setPosition = [this](int position) { log->SetLogPosition(position); };
     recording = new RecordingControl(
         lexicons, state, screen, connection->Commands(), profiles, std::move(logged),
-        [this] { return pickers && pickers->AnyOpen(); }, this);
+        [this] { return pickers->AnyOpen(); }, this);
     // The selections of these a change of language keeps (CBox31 twice, as
     // the settings file stores them).
     auto storedCombos = [this]() -> std::array<QComboBox*, 12> {
@@ -362,6 +370,9 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     };
     language = new LanguageControl(lexicons, *notes, *this, std::move(storedCombos),
                                    ports.languageFolder, this);
+    // What the pickers would have had, built with the window.
+    connect(pickers, &PickerControl::ListsBuilt, language, &LanguageControl::TranslateNewControls);
+    connect(pickers, &PickerControl::ListsBuilt, this, [this] { view.PickersBuilt(); });
     statistics = new StatisticsControl(*this, lexicons, screen, *reference, this);
     auto opener = ports.openDocument ? std::move(ports.openDocument) : [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -392,6 +403,10 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     sorting = new SortingControl(lexicons, state, screen, *reference, std::move(sorted),
                                  SettingsFolderOf(ports) + "/" + settings::kSortingChoicesFileName,
                                  std::move(ports.demoParts), this);
+}
+
+void TForm1::BuildHiddenParts() {
+    pickers->BuildNow();
 }
 
 void TForm1::WireRecordingArea() {

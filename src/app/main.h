@@ -10,7 +10,6 @@
 #include <memory>
 #include <span>
 
-#include "app/built_on_use.h"
 #include "app/display_view.h"
 #include "control/profile_seam.h"
 #include "display/screen_state.h"
@@ -120,7 +119,6 @@ class TForm1 : public QMainWindow {
 
     ConnectionManager* connection;
     SettingsController* settingsController;
-    // Null until built: the hidden pickers may be built before them.
     PickerControl* pickers = nullptr;
     FrontPanel* frontPanel;
     LanguageControl* language = nullptr;
@@ -158,21 +156,9 @@ class TForm1 : public QMainWindow {
     QLabel *U_Prim, *U_vrm, *U_pp;
     QLabel* JP5;
 
-    // Pickers over the display: hidden until a read-out is clicked, so they are
-    // built only when first reached for.
-    HiddenParts pickerParts;
-    BuiltOnUse<QFrame> P_prim_RLC{pickerParts}, P_sec_RLC{pickerParts}, P_ser_per{pickerParts},
-        P_level_RLC{pickerParts}, P_freq_RLC{pickerParts}, P_Source_RLC{pickerParts};
-    BuiltOnUse<QLabel> SText_prim_RLC{pickerParts}, SText_sec_RLC{pickerParts},
-        SText_ser_per{pickerParts}, SText_level_RLC{pickerParts}, SText_freq_RLC{pickerParts},
-        SText_Source{pickerParts};
-    BuiltOnUse<QListWidget> ListBox_prim_RLC{pickerParts}, ListBox_sec_RLC{pickerParts},
-        ListBox_ser_per{pickerParts}, ListBox_Level_RLC{pickerParts}, ListBox_freq_RLC{pickerParts},
-        ListBox_Source_RLC{pickerParts};
-    bool PickersBuilt() const { return pickerParts.Built(); }
     // Builds every part still waiting for its first use (for a complete list
     // of the window's texts).
-    void BuildHiddenParts() { pickerParts.Build(); }
+    void BuildHiddenParts();
 
     // Model chooser.
     QFrame* P16;
@@ -203,7 +189,6 @@ class TForm1 : public QMainWindow {
     void BuildRlcdPanel(QFrame* panel);
     void BuildRdPanel(QFrame* panel);
     void BuildUPanel(QFrame* panel);
-    void BuildPickers(QWidget* parent);
     void BuildModelChooser(QWidget* parent);
     void BuildBottomArea(QWidget* parent);
     void BuildReferenceArea(QFrame* area);

@@ -11,31 +11,134 @@
 #include <array>
 #include <utility>
 
-#include "app/main.h"
 #include "connection/command_sender.h"
-#include "connection/connection_manager.h"
+#include "window/program_state.h"
+#include "window/widget_factory.h"
 
-PickerControl::PickerControl(TForm1& form, QObject* parent) : QObject(parent), form_(form) {
-    for (QLabel* opener :
-         {form_.L_freq_RLC, form_.L_Level_RLC, form_.L_Prim_RLC, form_.L_RLC_avto, form_.L_Sec_RLC,
-          form_.L_SER_PER, form_.L_SER_PER1, form_.L_Source_RLC, form_.RD_prim_R, form_.RD_V})
+PickerControl::PickerControl(TProgramState& state, CommandSender& commands,
+                             std::function<void(display::TPicker, int)> choose, QObject* parent)
+    : QObject(parent), state_(state), commands_(commands), choose_(std::move(choose)) {}
+
+void PickerControl::WatchScreens(const Screens& screens) {
+    screens_ = screens;
+    const Screens& s = screens_;
+    for (QLabel* opener : {s.L_freq_RLC, s.L_Level_RLC, s.L_Prim_RLC, s.L_RLC_avto, s.L_Sec_RLC,
+                           s.L_SER_PER, s.L_SER_PER1, s.L_Source_RLC, s.RD_prim_R, s.RD_V})
         opener->installEventFilter(this);
-    for (QFrame* panel : {form_.Panel_RLCD, form_.Panel_RD, form_.Panel_U})
-        panel->installEventFilter(this);
-    if (form_.PickersBuilt()) ListsBuilt();
+    for (QFrame* panel : {s.Panel_RLCD, s.Panel_RD, s.Panel_U}) panel->installEventFilter(this);
 }
 
-void PickerControl::ListsBuilt() {
+void PickerControl::BuildPickers(QWidget* parent, QWidget* above) {
+    pickerParts_.SetBuilder([this, parent, above] {
+        Build(parent, above);
+        WatchLists();
+        emit ListsBuilt();
+    });
+}
+
+void PickerControl::Build(QWidget* parent, QWidget* above) {
+    struct PickerSpec {
+        BuiltOnUse<QFrame>* panel;
+        BuiltOnUse<QLabel>* caption;
+        BuiltOnUse<QListWidget>* list;
+        const char *panelName, *captionName, *listName;
+        QString captionText;
+        QStringList items;
+        int x;
+    };
+    const PickerSpec specs[] = {
+        {&P_freq_RLC,
+         &SText_freq_RLC,
+         &ListBox_freq_RLC,
+         "P_freq_RLC",
+         "SText_freq_RLC",
+         "ListBox_freq_RLC",
+         " Частота тестового сигнала",
+         {"Автовыбор", "100 Гц", "120 Гц", "1кГц", "10кГц", "100кГц"},
+         250},
+        {&P_level_RLC,
+         &SText_level_RLC,
+         &ListBox_Level_RLC,
+         "P_level_RLC",
+         "SText_level_RLC",
+         "ListBox_Level_RLC",
+         " Уровень тестового сигнала",
+         {"Автовыбор", " 1.0Вскз", " 0.5Вскз", " 0.1Вскз"},
+         8},
+        {&P_prim_RLC,
+         &SText_prim_RLC,
+         &ListBox_prim_RLC,
+         "P_prim_RLC",
+         "SText_prim_RLC",
+         "ListBox_prim_RLC",
+         " Основной параметр",
+         {"Автовыбор", "R сопротивление", "C емкость", "L индуктивность", "Z импеданс", "С>0.5мкФ",
+          "С>40.0мФ"},
+         60},
+        {&P_sec_RLC,
+         &SText_sec_RLC,
+         &ListBox_sec_RLC,
+         "P_sec_RLC",
+         "SText_sec_RLC",
+         "ListBox_sec_RLC",
+         "Дополнительный параметр",
+         {"Автовыбор", "R сопротивление", "Q добротность", "D тангенс угла потерь"},
+         60},
+        {&P_ser_per,
+         &SText_ser_per,
+         &ListBox_ser_per,
+         "P_ser_per",
+         "SText_ser_per",
+         "ListBox_ser_per",
+         "Схема замещения",
+         {"Автовыбор", "p-параллельная", "s- последовательная"},
+         300},
+        {&P_Source_RLC,
+         &SText_Source,
+         &ListBox_Source_RLC,
+         "P_Source_RLC",
+         "SText_Source",
+         "ListBox_Source_RLC",
+         "Сопротивление генератора",
+         {"Автовыбор", "100Ом", "1.6кОм"},
+         150},
+    };
+    for (const PickerSpec& s : specs) {
+        QFrame* panel = widgets::Frame(parent, s.panelName);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Raised);
+        panel->setAutoFillBackground(true);
+        panel->setGeometry(s.x, 0, 250, 149);
+        auto* box = widgets::Column(panel, {3, 3, 3, 3}, 2);
+        QLabel* caption = widgets::Label(panel, s.captionName, s.captionText, 15);
+        auto* list = new QListWidget(panel);
+        list->setObjectName(s.listName);
+        list->addItems(s.items);
+        widgets::SetPixelFont(list, 15);
+        list->hide();
+        box->addWidget(caption);
+        box->addWidget(list, 1);
+        panel->hide();
+        // Where they would be had they been built with the window: under the
+        // model chooser, and in the same order for the language files.
+        panel->stackUnder(above);
+        *s.panel = panel;
+        *s.caption = caption;
+        *s.list = list;
+    }
+}
+
+void PickerControl::WatchLists() {
     for (QListWidget* list : Lists()) list->installEventFilter(this);
     auto onClick = [this](QListWidget* list, void (PickerControl::*handler)()) {
         connect(list, &QListWidget::itemClicked, this, [this, handler] { (this->*handler)(); });
     };
-    onClick(form_.ListBox_freq_RLC, &PickerControl::ListBox_freq_RLCClick);
-    onClick(form_.ListBox_Level_RLC, &PickerControl::ListBox_Level_RLCClick);
-    onClick(form_.ListBox_prim_RLC, &PickerControl::ListBox_prim_RLCClick);
-    onClick(form_.ListBox_sec_RLC, &PickerControl::ListBox_sec_RLCClick);
-    onClick(form_.ListBox_ser_per, &PickerControl::ListBox_ser_perClick);
-    onClick(form_.ListBox_Source_RLC, &PickerControl::ListBox_Source_RLCClick);
+    onClick(ListBox_freq_RLC, &PickerControl::ListBox_freq_RLCClick);
+    onClick(ListBox_Level_RLC, &PickerControl::ListBox_Level_RLCClick);
+    onClick(ListBox_prim_RLC, &PickerControl::ListBox_prim_RLCClick);
+    onClick(ListBox_sec_RLC, &PickerControl::ListBox_sec_RLCClick);
+    onClick(ListBox_ser_per, &PickerControl::ListBox_ser_perClick);
+    onClick(ListBox_Source_RLC, &PickerControl::ListBox_Source_RLCClick);
 }
 
 namespace {
@@ -82,79 +185,76 @@ void PickerControl::Open(QFrame* panel, QListWidget* list) {
     list->show();
     panel->show();
     panel->raise();
-    form_.state.DecodePaused = 1;
+    state_.DecodePaused = 1;
 }
 
 void PickerControl::L_freq_RLCClick() {
-    Open(form_.P_freq_RLC, form_.ListBox_freq_RLC);
+    Open(P_freq_RLC, ListBox_freq_RLC);
 }
 void PickerControl::L_Level_RLCClick() {
-    Open(form_.P_level_RLC, form_.ListBox_Level_RLC);
+    Open(P_level_RLC, ListBox_Level_RLC);
 }
 void PickerControl::L_Prim_nClick() {
-    Open(form_.P_prim_RLC, form_.ListBox_prim_RLC);
+    Open(P_prim_RLC, ListBox_prim_RLC);
 }
 void PickerControl::L_Sec_RLCClick() {
-    Open(form_.P_sec_RLC, form_.ListBox_sec_RLC);
+    Open(P_sec_RLC, ListBox_sec_RLC);
 }
 void PickerControl::L_SER_PERClick() {
-    Open(form_.P_ser_per, form_.ListBox_ser_per);
+    Open(P_ser_per, ListBox_ser_per);
 }
 void PickerControl::L_Source_RLCClick() {
-    Open(form_.P_Source_RLC, form_.ListBox_Source_RLC);
+    Open(P_Source_RLC, ListBox_Source_RLC);
 }
 
 void PickerControl::Choose(display::TPicker picker, const QListWidget* list) {
     const int index = list->currentRow();
     if (index < 0) return;  // a click beside the items chooses nothing
-    form_.state.DecodePaused = 1;
-    form_.view.ApplyTexts(form_.screen.ChoosePickerItem(picker, index));
-    const bool sent = form_.connection->Commands().BuildSettingsCommand();
+    state_.DecodePaused = 1;
+    choose_(picker, index);
+    const bool sent = commands_.BuildSettingsCommand();
     // A choice closes the pickers. A sent command keeps decoding paused until
     // its own pause ends, so the meter's next report cannot undo the change.
     HideLists();
-    if (!sent) form_.state.DecodePaused = 0;
+    if (!sent) state_.DecodePaused = 0;
 }
 
 void PickerControl::ListBox_freq_RLCClick() {
-    Choose(display::TPicker::Frequency, form_.ListBox_freq_RLC);
+    Choose(display::TPicker::Frequency, ListBox_freq_RLC);
 }
 void PickerControl::ListBox_Level_RLCClick() {
-    Choose(display::TPicker::Level, form_.ListBox_Level_RLC);
+    Choose(display::TPicker::Level, ListBox_Level_RLC);
 }
 void PickerControl::ListBox_prim_RLCClick() {
-    Choose(display::TPicker::Primary, form_.ListBox_prim_RLC);
+    Choose(display::TPicker::Primary, ListBox_prim_RLC);
 }
 void PickerControl::ListBox_sec_RLCClick() {
-    Choose(display::TPicker::Secondary, form_.ListBox_sec_RLC);
+    Choose(display::TPicker::Secondary, ListBox_sec_RLC);
 }
 void PickerControl::ListBox_ser_perClick() {
-    Choose(display::TPicker::Circuit, form_.ListBox_ser_per);
+    Choose(display::TPicker::Circuit, ListBox_ser_per);
 }
 void PickerControl::ListBox_Source_RLCClick() {
-    Choose(display::TPicker::Source, form_.ListBox_Source_RLC);
+    Choose(display::TPicker::Source, ListBox_Source_RLC);
 }
 
 std::array<QListWidget*, 6> PickerControl::Lists() const {
-    return {form_.ListBox_freq_RLC, form_.ListBox_Level_RLC, form_.ListBox_prim_RLC,
-            form_.ListBox_sec_RLC,  form_.ListBox_ser_per,   form_.ListBox_Source_RLC};
+    return {ListBox_freq_RLC, ListBox_Level_RLC, ListBox_prim_RLC,
+            ListBox_sec_RLC,  ListBox_ser_per,   ListBox_Source_RLC};
 }
 
 void PickerControl::ClosePickers() {
     HideLists();
-    form_.state.DecodePaused = 0;
+    state_.DecodePaused = 0;
 }
 
 void PickerControl::HideLists() {
     // Pickers never built were never opened.
-    if (form_.PickersBuilt()) {
+    if (PickersBuilt()) {
         const std::pair<QFrame*, QListWidget*> pickers[] = {
-            {form_.P_Source_RLC, form_.ListBox_Source_RLC},
-            {form_.P_prim_RLC, form_.ListBox_prim_RLC},
-            {form_.P_ser_per, form_.ListBox_ser_per},
-            {form_.P_sec_RLC, form_.ListBox_sec_RLC},
-            {form_.P_level_RLC, form_.ListBox_Level_RLC},
-            {form_.P_freq_RLC, form_.ListBox_freq_RLC}};
+            {P_Source_RLC, ListBox_Source_RLC}, {P_prim_RLC, ListBox_prim_RLC},
+            {P_ser_per, ListBox_ser_per},       {P_sec_RLC, ListBox_sec_RLC},
+            {P_level_RLC, ListBox_Level_RLC},   {P_freq_RLC, ListBox_freq_RLC}};
         for (const auto& [panel, list] : pickers) {
             panel->hide();
             list->hide();
@@ -163,7 +263,7 @@ void PickerControl::HideLists() {
 }
 
 bool PickerControl::AnyOpen() const {
-    if (!form_.PickersBuilt()) return false;
+    if (!PickersBuilt()) return false;
     for (const QListWidget* list : Lists())
         if (list->isVisibleTo(list->window())) return true;
     return false;
@@ -175,17 +275,17 @@ void PickerControl::Panel_RLCDMouseEnter() {
 }
 
 bool PickerControl::OpenerClicked(QObject* watched) {
-    if (watched == form_.L_freq_RLC)
+    if (watched == screens_.L_freq_RLC)
         L_freq_RLCClick();
-    else if (watched == form_.L_Level_RLC)
+    else if (watched == screens_.L_Level_RLC)
         L_Level_RLCClick();
-    else if (watched == form_.L_Prim_RLC || watched == form_.L_RLC_avto)
+    else if (watched == screens_.L_Prim_RLC || watched == screens_.L_RLC_avto)
         L_Prim_nClick();
-    else if (watched == form_.L_Sec_RLC)
+    else if (watched == screens_.L_Sec_RLC)
         L_Sec_RLCClick();
-    else if (watched == form_.L_SER_PER || watched == form_.L_SER_PER1)
+    else if (watched == screens_.L_SER_PER || watched == screens_.L_SER_PER1)
         L_SER_PERClick();
-    else if (watched == form_.L_Source_RLC)
+    else if (watched == screens_.L_Source_RLC)
         L_Source_RLCClick();
     else
         return false;
@@ -194,10 +294,9 @@ bool PickerControl::OpenerClicked(QObject* watched) {
 
 bool PickerControl::ListLeft(QObject* watched) {
     // The frequency list closes only when the pointer comes back onto the screen.
-    if (watched == form_.ListBox_Level_RLC.IfBuilt() ||
-        watched == form_.ListBox_prim_RLC.IfBuilt() || watched == form_.ListBox_sec_RLC.IfBuilt() ||
-        watched == form_.ListBox_ser_per.IfBuilt() ||
-        watched == form_.ListBox_Source_RLC.IfBuilt()) {
+    if (watched == ListBox_Level_RLC.IfBuilt() || watched == ListBox_prim_RLC.IfBuilt() ||
+        watched == ListBox_sec_RLC.IfBuilt() || watched == ListBox_ser_per.IfBuilt() ||
+        watched == ListBox_Source_RLC.IfBuilt()) {
         ClosePickers();
         return true;
     }
@@ -206,7 +305,8 @@ bool PickerControl::ListLeft(QObject* watched) {
 
 void PickerControl::Hover(QObject* watched, bool raised) {
     // The primary symbol's auto marker raises the symbol itself.
-    QLabel* label = watched == form_.L_RLC_avto ? form_.L_Prim_RLC : qobject_cast<QLabel*>(watched);
+    QLabel* label =
+        watched == screens_.L_RLC_avto ? screens_.L_Prim_RLC : qobject_cast<QLabel*>(watched);
     if (!label) return;
     label->setFrameStyle(raised ? QFrame::Panel | QFrame::Raised : QFrame::NoFrame);
 }
@@ -222,10 +322,10 @@ bool PickerControl::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::Enter:
-            if (watched == form_.Panel_RD || watched == form_.Panel_U ||
-                (watched == form_.Panel_RLCD && rlcdEnterArmed_))
+            if (watched == screens_.Panel_RD || watched == screens_.Panel_U ||
+                (watched == screens_.Panel_RLCD && rlcdEnterArmed_))
                 Panel_RLCDMouseEnter();
-            else if (watched == form_.ListBox_freq_RLC.IfBuilt())
+            else if (watched == ListBox_freq_RLC.IfBuilt())
                 ListBox_freq_RLCMouseEnter();
             else if (qobject_cast<QLabel*>(watched))
                 Hover(watched, true);

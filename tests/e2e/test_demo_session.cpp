@@ -100,7 +100,7 @@ class DemoSessionTest : public QObject {
         QVERIFY(session_->ConnectByClick());
 
         QTest::mouseClick(f.L_Sec_RLC, Qt::LeftButton);
-        QListWidget* list = f.ListBox_sec_RLC;
+        QListWidget* list = f.pickers->ListBox_sec_RLC;
         QVERIFY(list->isVisible());
         const QRect d = list->visualItemRect(list->item(3));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, d.center());

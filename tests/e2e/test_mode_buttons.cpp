@@ -10,6 +10,7 @@
 #include "connection/connection_manager.h"
 #include "connection/serial_link.h"
 #include "control/front_panel.h"
+#include "control/picker_control.h"
 #include "support/demo_session.h"
 
 // The window's buttons and pickers against the simulated meter: a request goes
@@ -56,7 +57,7 @@ class ModeButtonsTest : public QObject {
     void pickerChoiceReachesTheMeterAndComesBack() {
         TForm1& f = *form_;
         QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
-        QListWidget* list = f.ListBox_freq_RLC;
+        QListWidget* list = f.pickers->ListBox_freq_RLC;
         list->scrollToItem(list->item(1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(1)).center());
@@ -65,7 +66,7 @@ class ModeButtonsTest : public QObject {
         // The meter's next report carries the setting back; the auto marker is a blank.
         QTRY_COMPARE_WITH_TIMEOUT(f.L_freq_RLC->text(), QString(" 100Гц"), 5000);
         QCOMPARE(f.screen.State().FrequencyHz, 100);
-        QCOMPARE(f.ListBox_freq_RLC->currentRow(), 1);
+        QCOMPARE(f.pickers->ListBox_freq_RLC->currentRow(), 1);
     }
 
   private:

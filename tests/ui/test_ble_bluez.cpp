@@ -13,6 +13,7 @@
 #include "connection/ble_link.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
+#include "control/picker_control.h"
 #include "link/qt_ble_central.h"
 #include "protocol/command.h"
 #include "protocol/frame.h"
@@ -257,7 +258,7 @@ class WindowOnBluezTest : public QObject {
         // A frequency picked in the window reaches the meter, and it obeys.
         const QString freqBefore = f.L_freq_RLC->text();
         QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
-        QVERIFY(ClickItem(f.ListBox_freq_RLC, 3));
+        QVERIFY(ClickItem(f.pickers->ListBox_freq_RLC, 3));
         QTRY_VERIFY_WITH_TIMEOUT(gStandIn->Writes().size() >= 2, kStepMs);
         QCOMPARE(gStandIn->Writes().last(),
                  std::make_pair(QByteArray::fromHex("41038021 0A01 0000"), QString("command")));

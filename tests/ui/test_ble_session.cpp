@@ -13,6 +13,7 @@
 #include "app/main.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
+#include "control/picker_control.h"
 #include "link/qt_ble_central.h"
 #include "protocol/command.h"
 #include "support/ble_radio.h"
@@ -49,7 +50,7 @@ class BleSessionTest : public QObject {
         // A frequency choice reaches the meter as the 8-byte form, and it obeys.
         const qsizetype before = radio.Writes().size();
         QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
-        QVERIFY(ClickItem(f.ListBox_freq_RLC, 3));
+        QVERIFY(ClickItem(f.pickers->ListBox_freq_RLC, 3));
         QCOMPARE(radio.Writes().size(), before + 1);
         QCOMPARE(radio.Writes().last(), QByteArray::fromHex("41038021 0A01 0000"));
         QCOMPARE(radio.Meter().Settings().FreqIndex(), 3);

@@ -13,6 +13,7 @@
 #include "app/settings_controller.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/picker_control.h"
 #include "protocol/frame.h"
 #include "protocol/settings.h"
 #include "support/form_fixture.h"
@@ -214,9 +215,9 @@ class DisplayTest : public QObject {
         TForm1& f = *f_;
         // The default record has a fixed level: its item, not "Автовыбор".
         QVERIFY(f.screen.Settings().LevelAuto() == 0);
-        QCOMPARE(f.ListBox_Level_RLC->currentRow(),
+        QCOMPARE(f.pickers->ListBox_Level_RLC->currentRow(),
                  protocol::PickerSelection(f.screen.Settings()).level);
-        QCOMPARE(f.ListBox_freq_RLC->currentRow(),
+        QCOMPARE(f.pickers->ListBox_freq_RLC->currentRow(),
                  protocol::PickerSelection(f.screen.Settings()).freq);
     }
 
@@ -225,12 +226,12 @@ class DisplayTest : public QObject {
     void shorterFrequencyListDropsAVanishedSelection() {
         TForm1& f = *f_;
         QVERIFY(f.RB1->isChecked());
-        QCOMPARE(f.ListBox_freq_RLC->count(), 15);
-        f.ListBox_freq_RLC->setCurrentRow(8);
+        QCOMPARE(f.pickers->ListBox_freq_RLC->count(), 15);
+        f.pickers->ListBox_freq_RLC->setCurrentRow(8);
         f.RB3->click();
-        QCOMPARE(f.ListBox_freq_RLC->count(), 6);
-        QCOMPARE(f.ListBox_freq_RLC->currentRow(), -1);
-        QVERIFY(f.ListBox_freq_RLC->selectedItems().isEmpty());
+        QCOMPARE(f.pickers->ListBox_freq_RLC->count(), 6);
+        QCOMPARE(f.pickers->ListBox_freq_RLC->currentRow(), -1);
+        QVERIFY(f.pickers->ListBox_freq_RLC->selectedItems().isEmpty());
     }
 
     // "По умолчанию" writes the indicators only; readings cleared by the

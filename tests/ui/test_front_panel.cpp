@@ -11,6 +11,7 @@
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/picker_control.h"
 #include "control/recording_control.h"
 #include "protocol/frame.h"
 #include "protocol/settings.h"
@@ -162,9 +163,9 @@ class FrontPanelTest : public QObject {
         TForm1& f = *w_->form;
         w_->Connect();
         QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
-        QVERIFY(ClickItem(f.ListBox_freq_RLC, 1));
+        QVERIFY(ClickItem(f.pickers->ListBox_freq_RLC, 1));
         QTest::mouseClick(f.L_SER_PER, Qt::LeftButton);
-        QVERIFY(ClickItem(f.ListBox_ser_per, 1));
+        QVERIFY(ClickItem(f.pickers->ListBox_ser_per, 1));
         w_->port.Read(12);
         f.frontPanel->SP4->setChecked(true);
         QTest::mouseClick(f.frontPanel->SBe1, Qt::LeftButton);

@@ -22,6 +22,7 @@
 #include "app/settings_controller.h"
 #include "connection/connection_manager.h"
 #include "control/language_control.h"
+#include "control/picker_control.h"
 #include "control/profile_control.h"
 #include "control/qt_translations.h"
 #include "control/recording_control.h"
@@ -167,16 +168,16 @@ class LanguageTest : public QObject {
         QFETCH(bool, builtBeforeTheSwitch);
         TForm1& f = *f_;
         if (builtBeforeTheSwitch) f.BuildHiddenParts();
-        QCOMPARE(f.PickersBuilt(), builtBeforeTheSwitch);
+        QCOMPARE(f.pickers->PickersBuilt(), builtBeforeTheSwitch);
         Pick(f, 1);
         const i18n::TTranslationTables en = ShippedEnglish();
-        QCOMPARE(f.SText_freq_RLC->text().toStdString(),
+        QCOMPARE(f.pickers->SText_freq_RLC->text().toStdString(),
                  *en.Property({i18n::kCaption, "SText_freq_RLC", "Form1", std::nullopt}));
-        QCOMPARE(f.ListBox_prim_RLC->item(1)->text().toStdString(),
+        QCOMPARE(f.pickers->ListBox_prim_RLC->item(1)->text().toStdString(),
                  *en.Property({i18n::kItems, "ListBox_prim_RLC", "Form1", 1}));
         Pick(f, 0);
-        QCOMPARE(f.SText_freq_RLC->text(), QString(" Частота тестового сигнала"));
-        QCOMPARE(f.ListBox_prim_RLC->item(1)->text(), QString("R сопротивление"));
+        QCOMPARE(f.pickers->SText_freq_RLC->text(), QString(" Частота тестового сигнала"));
+        QCOMPARE(f.pickers->ListBox_prim_RLC->item(1)->text(), QString("R сопротивление"));
     }
 
     void pickingTheCurrentEntryDoesNothing() {

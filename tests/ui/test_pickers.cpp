@@ -25,18 +25,26 @@ struct Picker {
 
 // Openers by name; the primary and the circuit picker have two each.
 Picker PickerOf(TForm1& f, const QString& opener) {
-    if (opener == "L_freq_RLC") return {f.L_freq_RLC, f.P_freq_RLC, f.ListBox_freq_RLC};
-    if (opener == "L_Level_RLC") return {f.L_Level_RLC, f.P_level_RLC, f.ListBox_Level_RLC};
-    if (opener == "L_Prim_RLC") return {f.L_Prim_RLC, f.P_prim_RLC, f.ListBox_prim_RLC};
-    if (opener == "L_RLC_avto") return {f.L_RLC_avto, f.P_prim_RLC, f.ListBox_prim_RLC};
-    if (opener == "L_Sec_RLC") return {f.L_Sec_RLC, f.P_sec_RLC, f.ListBox_sec_RLC};
-    if (opener == "L_SER_PER") return {f.L_SER_PER, f.P_ser_per, f.ListBox_ser_per};
-    if (opener == "L_SER_PER1") return {f.L_SER_PER1, f.P_ser_per, f.ListBox_ser_per};
-    return {f.L_Source_RLC, f.P_Source_RLC, f.ListBox_Source_RLC};
+    if (opener == "L_freq_RLC")
+        return {f.L_freq_RLC, f.pickers->P_freq_RLC, f.pickers->ListBox_freq_RLC};
+    if (opener == "L_Level_RLC")
+        return {f.L_Level_RLC, f.pickers->P_level_RLC, f.pickers->ListBox_Level_RLC};
+    if (opener == "L_Prim_RLC")
+        return {f.L_Prim_RLC, f.pickers->P_prim_RLC, f.pickers->ListBox_prim_RLC};
+    if (opener == "L_RLC_avto")
+        return {f.L_RLC_avto, f.pickers->P_prim_RLC, f.pickers->ListBox_prim_RLC};
+    if (opener == "L_Sec_RLC")
+        return {f.L_Sec_RLC, f.pickers->P_sec_RLC, f.pickers->ListBox_sec_RLC};
+    if (opener == "L_SER_PER")
+        return {f.L_SER_PER, f.pickers->P_ser_per, f.pickers->ListBox_ser_per};
+    if (opener == "L_SER_PER1")
+        return {f.L_SER_PER1, f.pickers->P_ser_per, f.pickers->ListBox_ser_per};
+    return {f.L_Source_RLC, f.pickers->P_Source_RLC, f.pickers->ListBox_Source_RLC};
 }
 
 QList<QFrame*> Panels(TForm1& f) {
-    return {f.P_freq_RLC, f.P_level_RLC, f.P_prim_RLC, f.P_sec_RLC, f.P_ser_per, f.P_Source_RLC};
+    return {f.pickers->P_freq_RLC, f.pickers->P_level_RLC, f.pickers->P_prim_RLC,
+            f.pickers->P_sec_RLC,  f.pickers->P_ser_per,   f.pickers->P_Source_RLC};
 }
 
 bool AnyPickerOpen(TForm1& f) {
@@ -166,7 +174,7 @@ class PickersTest : public QObject {
     void choiceWhileNotConnectedSendsNothingAndCloses() {
         TForm1& f = *w_->form;
         QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
-        QVERIFY(ClickItem(f.ListBox_freq_RLC, 1));
+        QVERIFY(ClickItem(f.pickers->ListBox_freq_RLC, 1));
         QCOMPARE(f.L_freq_RLC->text(), QString("100Гц"));
         QCOMPARE(f.screen.Settings().FreqIndex(), 1);
         QCOMPARE(f.screen.Settings().FreqAuto(), 0);
@@ -181,7 +189,7 @@ class PickersTest : public QObject {
         w_->Connect();
         f.SB4->setChecked(true);
         QTest::mouseClick(f.L_Sec_RLC, Qt::LeftButton);
-        QVERIFY(ClickItem(f.ListBox_sec_RLC, 1));
+        QVERIFY(ClickItem(f.pickers->ListBox_sec_RLC, 1));
         QCOMPARE(f.L_Sec_RLC->text(), QString("R"));
         QCOMPARE(f.screen.Settings().SecIndex(), 1);
         QVERIFY(w_->port.Read(1).isEmpty());
@@ -209,7 +217,7 @@ class PickersTest : public QObject {
         if (english) {
             f.language->LangCombo1->setCurrentIndex(1);
             emit f.language->LangCombo1->activated(1);
-            QCOMPARE(f.ListBox_freq_RLC->item(0)->text(), QString("Auto"));
+            QCOMPARE(f.pickers->ListBox_freq_RLC->item(0)->text(), QString("Auto"));
         }
         for (const char* opener : {"L_freq_RLC", "L_Level_RLC", "L_Prim_RLC", "L_Sec_RLC",
                                    "L_SER_PER", "L_Source_RLC"}) {
@@ -269,25 +277,25 @@ class PickersTest : public QObject {
     void frequencyListClosesOnlyWhenTheScreenIsArmed() {
         TForm1& f = *w_->form;
         QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
-        Leave(f.ListBox_freq_RLC);
-        QVERIFY(f.P_freq_RLC->isVisible());
+        Leave(f.pickers->ListBox_freq_RLC);
+        QVERIFY(f.pickers->P_freq_RLC->isVisible());
 
         // Armed at start: the first return onto the screen closes and disarms.
         Enter(f.Panel_RLCD);
-        QVERIFY(!f.P_freq_RLC->isVisible());
+        QVERIFY(!f.pickers->P_freq_RLC->isVisible());
         QVERIFY(!f.pickers->RlcdEnterArmed());
 
         QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
         Enter(f.Panel_RLCD);
-        QVERIFY(f.P_freq_RLC->isVisible());
+        QVERIFY(f.pickers->P_freq_RLC->isVisible());
         QCOMPARE(f.state.DecodePaused, 1);
 
         // Entering the frequency list arms the screen again.
-        Enter(f.ListBox_freq_RLC);
-        Leave(f.ListBox_freq_RLC);
-        QVERIFY(f.P_freq_RLC->isVisible());
+        Enter(f.pickers->ListBox_freq_RLC);
+        Leave(f.pickers->ListBox_freq_RLC);
+        QVERIFY(f.pickers->P_freq_RLC->isVisible());
         Enter(f.Panel_RLCD);
-        QVERIFY(!f.P_freq_RLC->isVisible());
+        QVERIFY(!f.pickers->P_freq_RLC->isVisible());
         QCOMPARE(f.state.DecodePaused, 0);
     }
 
@@ -335,9 +343,9 @@ class PickersTest : public QObject {
         f.Memo1Click();
         QVERIFY(f.P16->isVisible());
         ChooseModel(f, model);
-        QCOMPARE(f.PickersBuilt(), builtFirst);
-        QCOMPARE(f.ListBox_freq_RLC->count(), frequencies);
-        QCOMPARE(f.ListBox_Level_RLC->count(), levels);
+        QCOMPARE(f.pickers->PickersBuilt(), builtFirst);
+        QCOMPARE(f.pickers->ListBox_freq_RLC->count(), frequencies);
+        QCOMPARE(f.pickers->ListBox_Level_RLC->count(), levels);
         QCOMPARE(f.L_Source_RLC->isVisible(), model == 1);
         QVERIFY(!f.P16->isVisible());
         QFile dat(w_->fixture->settingsDir.path() + "/1.dat");

@@ -16,6 +16,7 @@
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/language_control.h"
+#include "control/picker_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "support/form_fixture.h"
@@ -49,10 +50,10 @@ class WindowTest : public QObject {
         QVERIFY(!f.Panel_RD->isVisible());
         QVERIFY(!f.Panel_U->isVisible());
         // Nothing at start has reached for the pickers, and built they stay hidden.
-        QVERIFY(!f.PickersBuilt());
-        for (QFrame* picker :
-             std::initializer_list<QFrame*>{f.P_prim_RLC, f.P_sec_RLC, f.P_ser_per, f.P_level_RLC,
-                                            f.P_freq_RLC, f.P_Source_RLC})
+        QVERIFY(!f.pickers->PickersBuilt());
+        for (QFrame* picker : std::initializer_list<QFrame*>{
+                 f.pickers->P_prim_RLC, f.pickers->P_sec_RLC, f.pickers->P_ser_per,
+                 f.pickers->P_level_RLC, f.pickers->P_freq_RLC, f.pickers->P_Source_RLC})
             QVERIFY2(!picker->isVisible(), qPrintable(picker->objectName()));
         QVERIFY(!f.JP5->isVisible());
         QVERIFY(!f.P16->isVisible());
