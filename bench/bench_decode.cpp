@@ -18,6 +18,7 @@
 
 #include "app/main.h"
 #include "bench_support.h"
+#include "control/profile_control.h"
 #include "display/screen_state.h"
 #include "protocol/frame.h"
 #include "protocol/settings.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     TForm1Ports ports;
     ports.settingsFolder = settingsDir.path();
     TForm1 form(std::move(ports));
-    form.SB4->setChecked(false);
+    form.profileControl->SB4->setChecked(false);
     const double windowSeconds = SecondsFor([&] {
         for (int r = 0; r < windowRounds; ++r)
             for (const auto& frame : frames) form.DecodeMeasurementFrame(frame);

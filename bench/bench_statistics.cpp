@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/main.h"
+#include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "control/statistics_control.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     TForm1Ports ports;
     ports.settingsFolder = settingsDir.path();
     TForm1 form(std::move(ports));
-    form.SB4->setChecked(false);
+    form.profileControl->SB4->setChecked(false);
     form.show();
     form.reference->CBox2->setCurrentIndex(0);
     form.reference->E2->setText("1");

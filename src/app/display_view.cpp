@@ -16,6 +16,7 @@
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/picker_control.h"
+#include "control/profile_control.h"
 #include "control/publish_control.h"
 #include "control/recording_control.h"
 #include "control/sorting_control.h"
@@ -69,7 +70,7 @@ void RebuildItems(QListWidget* list, int first, int keep, const std::vector<std:
 
 void DisplayView::Start() {
     display::TScreenState& screen = form_.screen;
-    screen.SetProfileEditing(form_.SB4->isChecked());
+    screen.SetProfileEditing(form_.profileControl->Editing());
     // The defaults set the toggles that mirror the record (sound on), too.
     ApplyButtons(screen.Start(screen.State().Model).buttons);
     ApplyAllTexts();
@@ -149,7 +150,7 @@ void DisplayView::SyncPickers() {
 }
 
 void DisplayView::ShowSettings() {
-    form_.screen.SetProfileEditing(form_.SB4->isChecked());
+    form_.screen.SetProfileEditing(form_.profileControl->Editing());
     ApplyButtons(form_.screen.ShowSettingsNow().buttons);
     form_.screen.ShowCircuitNow();
     // The indicators only: readings stay as they are (cleared ones stay cleared).
@@ -195,7 +196,7 @@ void DisplayView::RefreshModelLists() {
 
 void DisplayView::DecodeMeasurementFrame(std::span<const std::uint8_t> frame) {
     display::TScreenState& screen = form_.screen;
-    screen.SetProfileEditing(form_.SB4->isChecked());
+    screen.SetProfileEditing(form_.profileControl->Editing());
     screen.SetRecordingRunning(form_.recording->SP1->isChecked());
     const display::TFrameOutcome out = screen.Feed(frame);
     if (!out.decode.accepted) return;

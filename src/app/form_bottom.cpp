@@ -15,11 +15,13 @@
 #include "control/action_notes.h"
 #include "control/export_control.h"
 #include "control/journal_view.h"
+#include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "control/sorting_control.h"
 #include "control/statistics_control.h"
 #include "control/sweep_control.h"
+#include "window/drop_down_combo.h"
 #include "window/log_grid.h"
 #include "window/step_spin_box.h"
 #include "window/widget_factory.h"
@@ -92,27 +94,15 @@ void TForm1::BuildReferenceArea(QFrame* area) {
 
     auto* entryRow = new QHBoxLayout;
     entryRow->setSpacing(3);
-    BB1 = Button(area, "BB1", "Запись", 59, 26);
-    Button_DEL = Button(area, "Button_DEL", "Удалить", 59, 26);
-    Button_Add = Button(area, "Button_Add", "Добавить", 68, 26);
-    BB2 = Button(area, "BB2", "Чтение", 59, 26);
-    BB2->hide();
-    SE2 = new StepSpinBox(area);
-    SE2->setObjectName("SE2");
-    SE2->setRange(1, 2);
-    SE2->setValue(1);
-    SE2->setFixedWidth(52);
-    CBox6 = new DropDownCombo(area);
-    SetUpCombo(CBox6, "CBox6", {"R1"}, true);
-    CBox6->setMaxVisibleItems(20);
-    CBox6->lineEdit()->setMaxLength(18);
-    widgets::AddAll(entryRow, {BB1, Button_DEL, Button_Add, SE2});
-    entryRow->addWidget(CBox6, 1);
+    const ProfileControl& p = *profileControl;
+    profileControl->BuildEntryRow(area);
+    widgets::AddAll(entryRow, {p.BB1, p.Button_DEL, p.Button_Add, p.SE2});
+    entryRow->addWidget(p.CBox6, 1);
     rows->addLayout(entryRow, 1, 0, 1, 2);
 
     Panel8 = Frame(area, "Panel8");
     Panel11 = Frame(area, "Panel11");
-    reference->BuildRows(Panel8, Panel11, SE2);
+    reference->BuildRows(Panel8, Panel11, p.SE2);
     rows->addWidget(Panel8, 2, 0);
     rows->addWidget(Panel11, 2, 1);
 }

@@ -12,6 +12,7 @@
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/language_control.h"
+#include "control/profile_control.h"
 #include "control/publish_control.h"
 #include "control/recording_control.h"
 #include "window/widget_factory.h"
@@ -43,25 +44,18 @@ void TForm1::BuildTopArea(QWidget* parent) {
     left->addWidget(Panel1, 1);
     auto* profile = widgets::Column(Panel1, {4, 2, 4, 2}, 3);
     profile->addWidget(recording->BuildModeChooser(Panel1));
-    JvP8 = Label(Panel1, "JvP8", "Профиль");
-    JvP8->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    JvP8->setFrameShape(QFrame::StyledPanel);
-    profile->addWidget(JvP8);
+    profile->addWidget(profileControl->BuildCaption(Panel1));
     Panel5 = Frame(Panel1, "Panel5");
     profile->addWidget(Panel5);
     auto* profileButtons = new QGridLayout(Panel5);
     profileButtons->setContentsMargins(0, 0, 0, 0);
     profileButtons->setSpacing(3);
-    SB1 = Button(Panel5, "SB1", "Создать", 96, 28);
-    SB2 = Button(Panel5, "SB2", "Открыть", 96, 28);
-    SB3 = Button(Panel5, "SB3", "Сохранить как", 195, 28);
-    SB4 = Button(Panel5, "SB4", "Изменение профиля", 195, 28, true);
-    SB3->setEnabled(false);
-    SB4->setChecked(true);
-    profileButtons->addWidget(SB1, 0, 0);
-    profileButtons->addWidget(SB2, 0, 1);
-    profileButtons->addWidget(SB3, 1, 0, 1, 2);
-    profileButtons->addWidget(SB4, 2, 0, 1, 2);
+    const ProfileControl& p = *profileControl;
+    profileControl->BuildFileButtons(Panel5);
+    profileButtons->addWidget(p.SB1, 0, 0);
+    profileButtons->addWidget(p.SB2, 0, 1);
+    profileButtons->addWidget(p.SB3, 1, 0, 1, 2);
+    profileButtons->addWidget(p.SB4, 2, 0, 1, 2);
 
     // Right: meter function buttons, connection, and the display.
     Panel4 = Frame(parent, "Panel4");

@@ -11,6 +11,7 @@
 
 #include "app/main.h"
 #include "control/action_notes.h"
+#include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "control/sorting_control.h"
@@ -91,7 +92,7 @@ void LogTable::AppendLogRow() {
     int position = 0;
     if (multi) {
         bool ok = false;
-        position = form_.SE2->cleanText().toInt(&ok);
+        position = form_.profileControl->SE2->cleanText().toInt(&ok);
         if (!ok || position < 1) return;
     } else {
         position = form_.recording->SE1->value();
@@ -135,7 +136,7 @@ logcore::TLogRowInput LogTable::ShownRow(int position, logcore::TLogMode mode,
 
 logcore::TJournalRow LogTable::ShownReading() const {
     const bool multi = form_.recording->Mode() == RecordingControl::Multi;
-    const int position = multi ? form_.SE2->value() : form_.recording->SE1->value();
+    const int position = multi ? form_.profileControl->SE2->value() : form_.recording->SE1->value();
     const logcore::TLocalTime now = logcore::LocalTimeNow();
     const logcore::TLogMode mode = multi ? logcore::TLogMode::Multi : logcore::TLogMode::Single;
     const logcore::TLogRowCells built =
@@ -173,8 +174,7 @@ void LogTable::SGMouseUp(int row, int column) {
     if (form_.recording->Mode() != RecordingControl::Multi) return;
     if (row < 1 || row > form_.profiles.ProfileCount() || column < 0 || column > 3) return;
     form_.profiles.LoadProfileEntry(row);
-    form_.CBox6->setCurrentIndex(row - 1);
-    form_.SE2->setValue(row);
+    form_.profileControl->ShowEntry(row);
 }
 
 bool LogTable::SGSelectCell() const {

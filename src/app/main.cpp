@@ -140,12 +140,12 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     };
     settingsController = new SettingsController(*this, state, SettingsStore(settingsFolder),
                                                 std::move(settingsHooks), this);
-    profileControl = new ProfileControl(*this, this);
     connect(log, &LogTable::RowAppended, journalView, [this] { journalView->ShowLog(); });
     connect(log, &LogTable::LogEmptied, journalView, &JournalView::ShowLog);
     ConnectProfileSeam();
     // These show lexicon items or the user's data, not design texts.
-    for (QObject* o : std::initializer_list<QObject*>{JvP8, JvP1, JvP11, CBox6, connection->Memo1})
+    for (QObject* o : std::initializer_list<QObject*>{profileControl->JvP8, JvP1, JvP11,
+                                                      profileControl->CBox6, connection->Memo1})
         TLangManClient::MarkNotTranslatable(o);
     // Takes the design texts of every control built above.
     language->TakeDesignTexts([this] { BuildHiddenParts(); });
@@ -205,11 +205,7 @@ void TForm1::FormCreate() {
     connection->Ble().SetEnabled(true);
     connection->Log(QSysInfo::prettyProductName() + " " + QSysInfo::kernelVersion());
     screen.State().Model = protocol::TMeterModel::Ks15;
-    const bool reopened = settingsController->LoadSettings();
-    if (reopened) {
-        SB3->setEnabled(true);
-        SB4->setEnabled(true);
-    }
+    const bool reopened = profileControl->ReopenProfile();
     view.Start();  // defaults, indicators and pickers
     // The defaults replaced the meter settings of the entry the editor shows;
     // "Запись" must not store them as that entry's.
@@ -258,7 +254,7 @@ void TForm1::LangManChangeLangQuery() {
 void TForm1::LangManChangeLanguage() {
     reference->FillToleranceLists();  // the locale's separator in the new items
     language->RestoreComboSelections();
-    JvP8->setText(QString::fromStdString(lexicons.D1.GetItem(0)) + state.ProfileName);
+    profileControl->ShowCaption();
     JvP1->setText(QString::fromStdString(lexicons.D1.GetItem(6)));
     JvP11->setText(QString::fromStdString(lexicons.D1.GetItem(1)));
     if (keyboard) keyboard->ApplyTexts();
@@ -337,11 +333,11 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     CommandSender::Inputs commandInputs;
     commandInputs.settings = [this]() -> protocol::TMeterSettings& { return screen.Settings(); };
     commandInputs.brightnessDown = [this] { return frontPanel->BrightnessDown(); };
-    commandInputs.profileEditing = [this] { return SB4->isChecked(); };
+    commandInputs.profileEditing = [this] { return profileControl->Editing(); };
     connection = new ConnectionManager(lexicons, state, std::move(ports.locator),
                                        std::move(ports.ble), std::move(commandInputs), this);
     frontPanel = new FrontPanel(
-        state, screen, connection->Commands(), [this] { return SB4->isChecked(); }, this);
+        state, screen, connection->Commands(), [this] { return profileControl->Editing(); }, this);
     notes = new ActionNotes(*connection, this);
     pickers = new PickerControl(
         state, connection->Commands(),
@@ -360,13 +356,27 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     recording = new RecordingControl(
         lexicons, state, screen, connection->Commands(), profiles, std::move(logged),
         [this] { return pickers->AnyOpen(); }, this);
+    ProfileControl::Window profileWindow;
+    profileWindow.loadSettings = [this] { return settingsController->LoadSettings(); };
+    profileWindow.saveLastProfilePath = [this](const QString& path) {
+        settingsController->SaveLastProfilePath(path);
+    };
+    profileWindow.showSettings = [this] { view.ShowSettings(); };
+    profileWindow.resetDisplayColour = [this] { SetDisplayColour(Panel_RLCD, kDisplayColour); };
+    profileWindow.grid = [this]() -> LogGrid& { return *SG; };
+    profileWindow.resetLog = [this](int rows) { log->ResetLogTable(rows); };
+    profileWindow.selectCell = [this](int row, int column) { log->SelectGridCell(row, column); };
+    profileControl =
+        new ProfileControl(lexicons, state, screen,
+                           {*reference, *recording, *frontPanel, *notes, connection->Commands()},
+                           std::move(profileWindow), this);
     // The selections of these a change of language keeps (CBox31 twice, as
     // the settings file stores them).
     auto storedCombos = [this]() -> std::array<QComboBox*, 12> {
         const ReferenceEditor& r = *reference;
         const RecordingControl& rec = *recording;
-        return {rec.CB1, r.CBox51,   r.CBox5,  r.CBox31, r.CBox11, r.CBox2,
-                CBox6,   rec.CBox10, r.CBox31, r.CBox1,  r.CBox3,  r.CBox4};
+        return {rec.CB1,    r.CBox51, r.CBox5, r.CBox31, r.CBox11, r.CBox2, profileControl->CBox6,
+                rec.CBox10, r.CBox31, r.CBox1, r.CBox3,  r.CBox4};
     };
     language = new LanguageControl(lexicons, *notes, *this, std::move(storedCombos),
                                    ports.languageFolder, this);
@@ -391,9 +401,10 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     publishing = new PublishControl(
         lexicons, *notes, screen, *reference, std::move(published),
         SettingsFolderOf(ports) + "/" + settings::kPublishSettingsFileName, this);
-    SweepControl::Inputs swept{
-        [this] { return recording->Running(); }, [this] { return sorting->Capturing(); },
-        [this] { return CBox6->currentText(); }, [this] { return exportControl->Folder(); }};
+    SweepControl::Inputs swept{[this] { return recording->Running(); },
+                               [this] { return sorting->Capturing(); },
+                               [this] { return profileControl->CBox6->currentText(); },
+                               [this] { return exportControl->Folder(); }};
     sweep = new SweepControl(lexicons, state, screen, connection->Commands(), *notes,
                              std::move(swept), this);
     SortingControl::Inputs sorted{
@@ -417,7 +428,7 @@ void TForm1::WireRecordingArea() {
     connect(recording->SP1, &QPushButton::toggled, sweep, &SweepControl::UpdateStartAllowed);
     connect(recording->SP1, &QPushButton::toggled, sorting, &SortingControl::UpdateCaptureAllowed);
     connect(recording, &RecordingControl::HoldAllowed, frontPanel, &FrontPanel::AllowHold);
-    connect(SE2, &StepSpinBox::Stepped, recording, [this](int steps) {
+    connect(profileControl->SE2, &StepSpinBox::Stepped, recording, [this](int steps) {
         steps > 0 ? recording->SE2TopClick() : recording->SE2BottomClick();
     });
 }
@@ -466,14 +477,9 @@ void TForm1::ConnectProfileSeam() {
     profiles.ProfileCount = [this] { return state.ProfileCount; };
     profiles.ShowProfileInGrid = [this](int first) { profileControl->ShowProfileInGrid(first); };
     profiles.LoadProfileEntry = [this](int n) { profileControl->LoadProfileEntry(n); };
-    profiles.ReopenProfile = [this] {
-        if (!settingsController->LoadSettings()) return false;
-        SB3->setEnabled(true);
-        SB4->setEnabled(true);
-        return true;
-    };
-    profiles.ShownEntry = [this] { return SE2->value(); };
-    profiles.EntryName = [this](int entry) { return CBox6->itemText(entry - 1); };
-    profiles.Editing = [this] { return SB4->isChecked(); };
+    profiles.ReopenProfile = [this] { return profileControl->ReopenProfile(); };
+    profiles.ShownEntry = [this] { return profileControl->SE2->value(); };
+    profiles.EntryName = [this](int entry) { return profileControl->CBox6->itemText(entry - 1); };
+    profiles.Editing = [this] { return profileControl->Editing(); };
     profiles.LockEntries = [this] { profileControl->EnableEntryButtons(false); };
 }

@@ -125,7 +125,7 @@ class TForm1 : public QMainWindow {
     ReferenceEditor* reference;
     LogTable* log;
     RecordingControl* recording;
-    ProfileControl* profileControl;
+    ProfileControl* profileControl = nullptr;
     ExportControl* exportControl;
     // Reports on the user's own actions, in view while connected.
     ActionNotes* notes = nullptr;
@@ -141,10 +141,7 @@ class TForm1 : public QMainWindow {
     QFrame *Panel_top, *Panel3, *Panel6, *Panel1, *Panel5, *Panel4, *P5, *JvPanel5, *JvPanel1,
         *P_connect, *JvPanel3, *JvPanel6, *JvPanel7, *Panel9, *JvPanel2, *JvPanel4, *Panel7,
         *Panel2, *Panel8, *Panel11, *Panel15, *Panel13, *Panel10;
-    QLabel *JvP8, *JvP1, *JvP11;
-
-    // Profile buttons.
-    QPushButton *SB1, *SB2, *SB3, *SB4;
+    QLabel *JvP1, *JvP11;
 
     // Display panels.
     QFrame *Panel_RLCD, *Panel_RD, *Panel_U;
@@ -164,11 +161,6 @@ class TForm1 : public QMainWindow {
     QFrame* P16;
     QGroupBox* RG1;
     QRadioButton *RB1, *RB2, *RB3, *RB4;
-
-    // Reference area.
-    QPushButton *BB1, *Button_DEL, *Button_Add, *BB2;
-    StepSpinBox* SE2;
-    DropDownCombo* CBox6;
 
     LogGrid* SG;
 

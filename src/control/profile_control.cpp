@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,21 +17,22 @@
 #include <algorithm>
 #include <span>
 
-#include "app/log_table.h"
-#include "app/main.h"
-#include "app/settings_controller.h"
 #include "connection/command_sender.h"
-#include "connection/connection_manager.h"
 #include "control/action_notes.h"
 #include "control/front_panel.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
+#include "display/screen_state.h"
 #include "files/whole_file.h"
+#include "i18n/lexicon.h"
 #include "profiles/profile_view.h"
 #include "settings/load_settings.h"
+#include "window/drop_down_combo.h"
 #include "window/log_grid.h"
 #include "window/log_table_model.h"
+#include "window/program_state.h"
 #include "window/step_spin_box.h"
+#include "window/widget_factory.h"
 
 namespace {
 
@@ -60,24 +62,80 @@ int Index(const QComboBox* box) {
 
 }  // namespace
 
-ProfileControl::ProfileControl(TForm1& form, QObject* parent) : QObject(parent), form_(form) {
-    connect(form_.BB1, &QPushButton::clicked, this, &ProfileControl::BB1Click);
-    connect(form_.Button_Add, &QPushButton::clicked, this, &ProfileControl::Button_AddClick);
-    connect(form_.Button_DEL, &QPushButton::clicked, this, &ProfileControl::Button_DELClick);
-    connect(form_.BB2, &QPushButton::clicked, this, &ProfileControl::BB2Click);
-    connect(form_.SE2, &QSpinBox::valueChanged, this, &ProfileControl::SE2Change);
-    connect(form_.CBox6, &QComboBox::activated, this, &ProfileControl::CBox6Click);
-    connect(form_.SB1, &QPushButton::clicked, this, &ProfileControl::SB1Click);
-    connect(form_.SB2, &QPushButton::clicked, this, &ProfileControl::SB2Click);
-    connect(form_.SB3, &QPushButton::clicked, this, &ProfileControl::SB3Click);
-    // `clicked` comes from the user only: the connection manager moves SB4
-    // without its click handling.
-    connect(form_.SB4, &QPushButton::clicked, this, &ProfileControl::SB4Click);
-    connect(form_.CBox6, &DropDownCombo::DroppingDown, this, &ProfileControl::CBox6DropDown);
+ProfileControl::ProfileControl(const i18n::TLexicons& lexicons, TProgramState& state,
+                               display::TScreenState& screen, Areas areas, Window window,
+                               QWidget* parent)
+    : QObject(parent),
+      lexicons_(lexicons),
+      state_(state),
+      screen_(screen),
+      areas_(areas),
+      window_(std::move(window)),
+      dialogParent_(parent) {}
+
+QLabel* ProfileControl::BuildCaption(QWidget* parent) {
+    JvP8 = widgets::Label(parent, "JvP8", "Профиль");
+    JvP8->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    JvP8->setFrameShape(QFrame::StyledPanel);
+    return JvP8;
+}
+
+void ProfileControl::BuildFileButtons(QWidget* parent) {
+    SB1 = widgets::Button(parent, "SB1", "Создать", 96, 28);
+    SB2 = widgets::Button(parent, "SB2", "Открыть", 96, 28);
+    SB3 = widgets::Button(parent, "SB3", "Сохранить как", 195, 28);
+    SB4 = widgets::Button(parent, "SB4", "Изменение профиля", 195, 28, true);
+    SB3->setEnabled(false);
+    SB4->setChecked(true);
+    connect(SB1, &QPushButton::clicked, this, &ProfileControl::SB1Click);
+    connect(SB2, &QPushButton::clicked, this, &ProfileControl::SB2Click);
+    connect(SB3, &QPushButton::clicked, this, &ProfileControl::SB3Click);
+    // `clicked` comes from the user only: the link moves SB4 without its
+    // click handling.
+    connect(SB4, &QPushButton::clicked, this, &ProfileControl::SB4Click);
+}
+
+void ProfileControl::BuildEntryRow(QWidget* parent) {
+    BB1 = widgets::Button(parent, "BB1", "Запись", 59, 26);
+    Button_DEL = widgets::Button(parent, "Button_DEL", "Удалить", 59, 26);
+    Button_Add = widgets::Button(parent, "Button_Add", "Добавить", 68, 26);
+    BB2 = widgets::Button(parent, "BB2", "Чтение", 59, 26);
+    BB2->hide();
+    SE2 = new StepSpinBox(parent);
+    SE2->setObjectName("SE2");
+    SE2->setRange(1, 2);
+    SE2->setValue(1);
+    SE2->setFixedWidth(52);
+    CBox6 = new DropDownCombo(parent);
+    widgets::SetUpCombo(CBox6, "CBox6", {"R1"}, true);
+    CBox6->setMaxVisibleItems(20);
+    CBox6->lineEdit()->setMaxLength(18);
+    connect(BB1, &QPushButton::clicked, this, &ProfileControl::BB1Click);
+    connect(Button_Add, &QPushButton::clicked, this, &ProfileControl::Button_AddClick);
+    connect(Button_DEL, &QPushButton::clicked, this, &ProfileControl::Button_DELClick);
+    connect(BB2, &QPushButton::clicked, this, &ProfileControl::BB2Click);
+    connect(SE2, &QSpinBox::valueChanged, this, &ProfileControl::SE2Change);
+    connect(CBox6, &QComboBox::activated, this, &ProfileControl::CBox6Click);
+    connect(CBox6, &DropDownCombo::DroppingDown, this, &ProfileControl::CBox6DropDown);
+}
+
+bool ProfileControl::ReopenProfile() {
+    if (!window_.loadSettings()) return false;
+    SB3->setEnabled(true);
+    SB4->setEnabled(true);
+    return true;
+}
+
+bool ProfileControl::Editing() const {
+    return SB4->isChecked();
+}
+
+void ProfileControl::ShowCaption() {
+    JvP8->setText(Q(lexicons_.D1.GetItem(kProfileCaption)) + state_.ProfileName);
 }
 
 QString ProfileControl::Text(int item) const {
-    return Q(form_.lexicons.Dprof.GetItem(item));
+    return Q(lexicons_.Dprof.GetItem(item));
 }
 
 QString ProfileControl::DamageText(profiles::TDamage damage) const {
@@ -96,19 +154,19 @@ QString ProfileControl::DamageText(profiles::TDamage damage) const {
 }
 
 void ProfileControl::Log(const QString& line) {
-    form_.notes->Say(line);
+    areas_.notes.Say(line);
 }
 
 void ProfileControl::Message(const QString& text) {
-    auto* box =
-        new QMessageBox(QMessageBox::NoIcon, form_.windowTitle(), text, QMessageBox::Ok, &form_);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, dialogParent_->window()->windowTitle(), text,
+                                QMessageBox::Ok, dialogParent_);
     box->setObjectName("ProfileMessage");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 
 bool ProfileControl::Multi() const {
-    return form_.recording->Mode() == RecordingControl::Multi;
+    return areas_.recording.Mode() == RecordingControl::Multi;
 }
 
 QString ProfileControl::WithExtension(const QString& name) {
@@ -117,7 +175,7 @@ QString ProfileControl::WithExtension(const QString& name) {
 
 QString ProfileControl::ChooseFile(bool save) {
     if (chooser_) return chooser_(save);
-    QFileDialog dialog(&form_);
+    QFileDialog dialog(dialogParent_);
     dialog.setObjectName(save ? "SaveDialog1" : "OpenDialog1");
     dialog.setNameFilter("*.hex1");
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -132,21 +190,21 @@ QString ProfileControl::ChooseFile(bool save) {
 
 profiles::TEditorState ProfileControl::EditorState() const {
     profiles::TEditorState ed;
-    ed.entryName = form_.CBox6->currentText().toStdString();
-    ed.startPosition = form_.recording->SE1->value();
-    ed.primaryTolerance = form_.reference->CBox5->currentText().toStdString();
-    ed.primaryOffText = form_.reference->CBox5->itemText(0).toStdString();
-    ed.primaryParameter = Index(form_.reference->CBox2);
-    ed.resistanceUnit = Index(form_.reference->CBox1);
-    ed.inductanceUnit = Index(form_.reference->CBox3);
-    ed.capacitanceUnit = Index(form_.reference->CBox4);
-    ed.primaryReference = form_.reference->E2->text().toStdString();
-    ed.secondaryTolerance = form_.reference->CBox51->currentText().toStdString();
-    ed.secondaryOffText = form_.reference->CBox51->itemText(0).toStdString();
-    ed.secondaryParameter = Index(form_.reference->CBox11);
-    ed.secondaryUnit = Index(form_.reference->CBox31);
-    ed.secondaryReference = form_.reference->E11->text().toStdString();
-    ed.settings = form_.screen.Settings();
+    ed.entryName = CBox6->currentText().toStdString();
+    ed.startPosition = areas_.recording.SE1->value();
+    ed.primaryTolerance = areas_.reference.CBox5->currentText().toStdString();
+    ed.primaryOffText = areas_.reference.CBox5->itemText(0).toStdString();
+    ed.primaryParameter = Index(areas_.reference.CBox2);
+    ed.resistanceUnit = Index(areas_.reference.CBox1);
+    ed.inductanceUnit = Index(areas_.reference.CBox3);
+    ed.capacitanceUnit = Index(areas_.reference.CBox4);
+    ed.primaryReference = areas_.reference.E2->text().toStdString();
+    ed.secondaryTolerance = areas_.reference.CBox51->currentText().toStdString();
+    ed.secondaryOffText = areas_.reference.CBox51->itemText(0).toStdString();
+    ed.secondaryParameter = Index(areas_.reference.CBox11);
+    ed.secondaryUnit = Index(areas_.reference.CBox31);
+    ed.secondaryReference = areas_.reference.E11->text().toStdString();
+    ed.settings = screen_.Settings();
     return ed;
 }
 
@@ -160,7 +218,7 @@ std::optional<QByteArray> ProfileControl::ReadProfileFile(const QString& path) {
 }
 
 std::optional<QByteArray> ProfileControl::ReadOpenProfile() {
-    const QString& path = form_.state.ProfilePath;
+    const QString& path = state_.ProfilePath;
     if (path.isEmpty()) {
         Log(Text(i18n::proftext::NoProfile));
         return std::nullopt;
@@ -176,15 +234,14 @@ std::optional<QByteArray> ProfileControl::ReadOpenProfile() {
 
 // Other damage is left to the edit itself, which refuses it and says why.
 std::optional<QByteArray> ProfileControl::ReadOpenProfileToEdit() {
-    if (form_.state.ProfilePath.isEmpty()) {
+    if (state_.ProfilePath.isEmpty()) {
         Log(Text(i18n::proftext::NoProfile));
         return std::nullopt;
     }
-    const std::optional<QByteArray> file = ReadProfileFile(form_.state.ProfilePath);
+    const std::optional<QByteArray> file = ReadProfileFile(state_.ProfilePath);
     if (!file) return std::nullopt;
     if (profiles::Salvage(Bytes(*file))) {
-        Log(Q(form_.lexicons.Dprof_names.GetItem(i18n::profnames::NotWritten)) +
-            form_.state.ProfilePath);
+        Log(Q(lexicons_.Dprof_names.GetItem(i18n::profnames::NotWritten)) + state_.ProfilePath);
         return std::nullopt;
     }
     return file;
@@ -203,8 +260,8 @@ bool ProfileControl::CreateProfile(const QString& path) {
 }
 
 void ProfileControl::CountChanged(std::int32_t count) {
-    form_.state.ProfileCount = count;
-    form_.SE2->setMaximum(settings::EntrySpinnerMaximum(count));
+    state_.ProfileCount = count;
+    SE2->setMaximum(settings::EntrySpinnerMaximum(count));
     SE2Change();
 }
 
@@ -220,18 +277,18 @@ bool ProfileControl::OpenProfile(const QString& path) {
         Log(Text(i18n::proftext::Damaged) + path + ": " + DamageText(count.damage));
         return false;
     }
-    const bool another = path != form_.state.ProfilePath;
+    const bool another = path != state_.ProfilePath;
     if (salvage && another) {
-        const i18n::TDesignedLexicon& t = form_.lexicons.Dprof_names;
+        const i18n::TDesignedLexicon& t = lexicons_.Dprof_names;
         Log(Text(i18n::proftext::Damaged) + path + ": " + DamageText(count.damage));
         Log(Q(t.GetItem(i18n::profnames::ReadOnly)) + QString::number(salvage->whole) +
             Q(t.GetItem(i18n::profnames::Of)) + QString::number(salvage->counted) +
             Q(t.GetItem(i18n::profnames::SaveToEdit)));
     }
-    form_.state.ProfilePath = path;
+    state_.ProfilePath = path;
     const QString name = Q(settings::ProfileNameFromPath(path.toStdString()));
-    form_.state.ProfileName = " " + name;
-    form_.JvP8->setText(Q(form_.lexicons.D1.GetItem(kProfileCaption)) + " " + name);
+    state_.ProfileName = " " + name;
+    ShowCaption();
     CountChanged(salvage ? salvage->whole : count.count);
     // Whatever shows the entries follows the profile in either mode; the
     // multi mode reopens the same profile before every run, and only another
@@ -248,30 +305,30 @@ std::optional<int> ProfileControl::RefreshEntryNames() {
     if (!bytes) return std::nullopt;
     const profiles::TProfile profile = profiles::ReadProfile(Bytes(*bytes));
     // The file may have changed since it was opened: its own count wins.
-    if (profile.Count() != form_.state.ProfileCount) CountChanged(profile.Count());
-    const QSignalBlocker block(form_.CBox6);
-    const QString shown = form_.CBox6->currentText();
-    const int index = form_.CBox6->currentIndex();
-    form_.CBox6->clear();
-    for (const profiles::TProfileEntry& e : profile.entries) form_.CBox6->addItem(Q(e.name));
-    if (index >= 0 && index < profile.Count()) form_.CBox6->setCurrentIndex(index);
-    form_.CBox6->setEditText(shown);
+    if (profile.Count() != state_.ProfileCount) CountChanged(profile.Count());
+    const QSignalBlocker block(CBox6);
+    const QString shown = CBox6->currentText();
+    const int index = CBox6->currentIndex();
+    CBox6->clear();
+    for (const profiles::TProfileEntry& e : profile.entries) CBox6->addItem(Q(e.name));
+    if (index >= 0 && index < profile.Count()) CBox6->setCurrentIndex(index);
+    CBox6->setEditText(shown);
     return profile.Count();
 }
 
 void ProfileControl::ReloadShownEntry() {
-    const int n = form_.SE2->value();
-    if (!Multi() && n >= 1 && n <= form_.state.ProfileCount) LoadProfileEntry(n);
+    const int n = SE2->value();
+    if (!Multi() && n >= 1 && n <= state_.ProfileCount) LoadProfileEntry(n);
 }
 
 void ProfileControl::FillEntryNames() {
     const std::optional<int> count = RefreshEntryNames();
     if (!count || *count == 0) return;
     {
-        const QSignalBlocker block(form_.CBox6);
-        form_.CBox6->setCurrentIndex(0);
+        const QSignalBlocker block(CBox6);
+        CBox6->setCurrentIndex(0);
     }
-    form_.SE2->setValue(1);
+    SE2->setValue(1);
     LoadProfileEntry(1);
 }
 
@@ -281,36 +338,41 @@ void ProfileControl::LoadProfileEntry(int n) {
     const std::optional<profiles::TProfileEntry> entry = profiles::ReadEntry(Bytes(*bytes), n);
     if (!entry) {
         Log(Text(i18n::proftext::NoSuchEntry) + QString::number(n) +
-            Text(i18n::proftext::CountLabel) + QString::number(form_.state.ProfileCount));
+            Text(i18n::proftext::CountLabel) + QString::number(state_.ProfileCount));
         return;
     }
     const profiles::TLoadedEntry l =
-        profiles::LoadEntry(*entry, form_.reference->CBox5->itemText(0).toStdString(),
-                            form_.reference->CBox51->itemText(0).toStdString());
-    form_.CBox6->setEditText(Q(l.entryName));
+        profiles::LoadEntry(*entry, areas_.reference.CBox5->itemText(0).toStdString(),
+                            areas_.reference.CBox51->itemText(0).toStdString());
+    CBox6->setEditText(Q(l.entryName));
 
-    form_.reference->CBox5->setEditText(Q(l.primaryTolerance));
-    form_.reference->CBox2->setCurrentIndex(l.primaryParameter);
-    QComboBox* units[] = {form_.reference->CBox1, form_.reference->CBox3, form_.reference->CBox4};
+    areas_.reference.CBox5->setEditText(Q(l.primaryTolerance));
+    areas_.reference.CBox2->setCurrentIndex(l.primaryParameter);
+    QComboBox* units[] = {areas_.reference.CBox1, areas_.reference.CBox3, areas_.reference.CBox4};
     units[l.primaryParameter]->setCurrentIndex(l.primaryUnit);
-    form_.reference->E2->setText(Q(l.primaryReference));
+    areas_.reference.E2->setText(Q(l.primaryReference));
 
-    form_.reference->CBox51->setEditText(Q(l.secondaryTolerance));
-    form_.reference->CBox11->setCurrentIndex(l.secondaryParameter);
-    if (l.secondaryUnit) form_.reference->CBox31->setCurrentIndex(*l.secondaryUnit);
-    form_.reference->ShowSecondaryUnitBox();
-    form_.reference->E11->setText(Q(l.secondaryReference));
+    areas_.reference.CBox51->setEditText(Q(l.secondaryTolerance));
+    areas_.reference.CBox11->setCurrentIndex(l.secondaryParameter);
+    if (l.secondaryUnit) areas_.reference.CBox31->setCurrentIndex(*l.secondaryUnit);
+    areas_.reference.ShowSecondaryUnitBox();
+    areas_.reference.E11->setText(Q(l.secondaryReference));
 
-    form_.recording->SE1->setValue(l.startPosition);
+    areas_.recording.SE1->setValue(l.startPosition);
 
-    form_.screen.Settings() = l.settings;
-    protocol::UpdateFrequency(form_.screen.State(), form_.screen.Settings());
-    form_.view.ShowSettings();
-    form_.reference->ShowPrimaryUnitBox();
+    screen_.Settings() = l.settings;
+    protocol::UpdateFrequency(screen_.State(), screen_.Settings());
+    window_.showSettings();
+    areas_.reference.ShowPrimaryUnitBox();
     // Frames wait until the entry's settings went out; an entry that could not
     // be read sends nothing, so it must not stop the readings either.
-    form_.state.DecodePaused = 1;
-    form_.connection->Commands().BuildSettingsCommand();
+    state_.DecodePaused = 1;
+    areas_.commands.BuildSettingsCommand();
+}
+
+void ProfileControl::ShowEntry(int n) {
+    CBox6->setCurrentIndex(n - 1);
+    SE2->setValue(n);
 }
 
 bool ProfileControl::WriteProfileEntry(int n) {
@@ -318,22 +380,22 @@ bool ProfileControl::WriteProfileEntry(int n) {
     if (!bytes) return false;
     const profiles::TEdit edit =
         profiles::StoreEntry(Bytes(*bytes), n, profiles::EntryFromEditor(EditorState()));
-    if (edit.Ok() && n > form_.state.ProfileCount) {
+    if (edit.Ok() && n > state_.ProfileCount) {
         // A new entry behind the last one changes the count too: whole file.
-        if (!SaveWhole(form_.state.ProfilePath, ToQByteArray(edit.file))) return false;
+        if (!SaveWhole(state_.ProfilePath, ToQByteArray(edit.file))) return false;
         CountChanged(edit.count);
         return true;
     }
     if (!ApplyEdit(edit, n)) return false;
     // One existing entry: only its 72 bytes change, written where they are.
-    QFile file(form_.state.ProfilePath);
+    QFile file(state_.ProfilePath);
     const auto at = static_cast<qint64>(profiles::EntryOffset(n));
     const QByteArray entry = ToQByteArray(std::span<const std::uint8_t>(edit.file).subspan(
         profiles::EntryOffset(n), profiles::kEntrySize));
     if (file.open(QIODevice::ReadWrite) && file.seek(at) && file.write(entry) == entry.size() &&
         file.flush())
         return true;
-    Log(Text(i18n::proftext::CannotWrite) + form_.state.ProfilePath + ": " + file.errorString());
+    Log(Text(i18n::proftext::CannotWrite) + state_.ProfilePath + ": " + file.errorString());
     return false;
 }
 
@@ -346,55 +408,54 @@ bool ProfileControl::ApplyEdit(const profiles::TEdit& edit, int n) {
             Log(Text(i18n::proftext::EmptyProfile));
             return false;
         case TEditError::Damaged:
-            Log(Text(i18n::proftext::Damaged) + form_.state.ProfilePath + ": " +
+            Log(Text(i18n::proftext::Damaged) + state_.ProfilePath + ": " +
                 DamageText(edit.damage));
             return false;
         case TEditError::OutOfRange:
             break;
     }
     Log(Text(i18n::proftext::NoSuchEntry) + QString::number(n) + Text(i18n::proftext::CountLabel) +
-        QString::number(form_.state.ProfileCount));
+        QString::number(state_.ProfileCount));
     return false;
 }
 
 void ProfileControl::BB1Click() {
-    const int n = form_.SE2->value();
-    if (WriteProfileEntry(n) && Multi())
-        ShowProfileInGrid(n == form_.state.ProfileCount ? 0 : n - 1);
-    form_.SE2->setFocus();
+    const int n = SE2->value();
+    if (WriteProfileEntry(n) && Multi()) ShowProfileInGrid(n == state_.ProfileCount ? 0 : n - 1);
+    SE2->setFocus();
 }
 
 void ProfileControl::Button_AddClick() {
-    const int n = form_.SE2->value();
+    const int n = SE2->value();
     const std::optional<QByteArray> bytes = ReadOpenProfileToEdit();
     if (!bytes) return;
     const profiles::TEdit edit =
         profiles::InsertEntry(Bytes(*bytes), n, profiles::EntryFromEditor(EditorState()));
-    if (!ApplyEdit(edit, n) || !SaveWhole(form_.state.ProfilePath, ToQByteArray(edit.file))) return;
+    if (!ApplyEdit(edit, n) || !SaveWhole(state_.ProfilePath, ToQByteArray(edit.file))) return;
     CountChanged(edit.count);
     if (Multi()) ShowProfileInGrid(0);
 }
 
 void ProfileControl::Button_DELClick() {
-    const int n = form_.SE2->value();
+    const int n = SE2->value();
     const std::optional<QByteArray> bytes = ReadOpenProfileToEdit();
     if (!bytes) return;
     const profiles::TEdit edit = profiles::DeleteEntry(Bytes(*bytes), n);
-    if (!ApplyEdit(edit, n) || !SaveWhole(form_.state.ProfilePath, ToQByteArray(edit.file))) return;
+    if (!ApplyEdit(edit, n) || !SaveWhole(state_.ProfilePath, ToQByteArray(edit.file))) return;
     CountChanged(edit.count);
     if (Multi()) ShowProfileInGrid(0);
 }
 
 void ProfileControl::BB2Click() {
-    LoadProfileEntry(form_.SE2->value());
+    LoadProfileEntry(SE2->value());
 }
 
 void ProfileControl::CBox6Click(int index) {
     const int n = index + 1;
     if (n < 1) return;
-    form_.SE2->setValue(n);
+    SE2->setValue(n);
     LoadProfileEntry(n);
-    if (Multi() && !form_.recording->Running()) form_.log->SelectGridCell(n, 1);
+    if (Multi() && !areas_.recording.Running()) window_.selectCell(n, 1);
 }
 
 // Opening the list only rereads the names: the entry in the editor, and the
@@ -406,27 +467,27 @@ void ProfileControl::CBox6DropDown() {
 void ProfileControl::SB1Click() {
     const QString chosen = ChooseFile(true);
     if (chosen.isEmpty()) {
-        Message(Q(form_.lexicons.D1.GetItem(kFailed)));
+        Message(Q(lexicons_.D1.GetItem(kFailed)));
         return;
     }
     const QString path = WithExtension(chosen);
     if (!CreateProfile(path)) {
-        Message(Q(form_.lexicons.D1.GetItem(kFailed)));
+        Message(Q(lexicons_.D1.GetItem(kFailed)));
         return;
     }
-    Message(Q(form_.lexicons.D1.GetItem(kCreated)));
+    Message(Q(lexicons_.D1.GetItem(kCreated)));
     UseProfile(path);
 }
 
 void ProfileControl::UseProfile(const QString& path) {
-    form_.settingsController->SaveLastProfilePath(path);
-    bool open = form_.settingsController->LoadSettings();
+    window_.saveLastProfilePath(path);
+    bool open = window_.loadSettings();
     // Settings that could not be stored reopen the profile remembered before:
     // the chosen one is what the window shows and edits all the same.
-    if (form_.state.ProfilePath != path) open = OpenProfile(path);
+    if (state_.ProfilePath != path) open = OpenProfile(path);
     if (open) {
-        form_.SB3->setEnabled(true);
-        form_.SB4->setEnabled(true);
+        SB3->setEnabled(true);
+        SB4->setEnabled(true);
     }
     if (open && Multi()) ShowProfileInGrid(0);
 }
@@ -438,10 +499,10 @@ void ProfileControl::SB2Click() {
         // A new name: the file is made with the editor as entry 1 and used,
         // but not remembered.
         if (!CreateProfile(path)) {
-            Message(Q(form_.lexicons.D1.GetItem(kFailed)));
+            Message(Q(lexicons_.D1.GetItem(kFailed)));
             return;
         }
-        form_.state.ProfilePath = path;
+        state_.ProfilePath = path;
         CountChanged(1);
         return;
     }
@@ -450,7 +511,7 @@ void ProfileControl::SB2Click() {
                                          : profiles::TCount{0, profiles::TDamage::ShortFile};
     if (!bytes || (!count.Ok() && !profiles::Salvage(Bytes(*bytes)))) {
         if (bytes) Log(Text(i18n::proftext::Damaged) + path + ": " + DamageText(count.damage));
-        Message(Q(form_.lexicons.D1.GetItem(kFailed)));
+        Message(Q(lexicons_.D1.GetItem(kFailed)));
         return;
     }
     UseProfile(path);
@@ -458,48 +519,45 @@ void ProfileControl::SB2Click() {
 
 void ProfileControl::SB3Click() {
     const QString chosen = ChooseFile(true);
-    if (chosen.isEmpty() || !QFileInfo(form_.state.ProfilePath).isFile()) return;
-    std::optional<QByteArray> bytes = ReadProfileFile(form_.state.ProfilePath);
+    if (chosen.isEmpty() || !QFileInfo(state_.ProfilePath).isFile()) return;
+    std::optional<QByteArray> bytes = ReadProfileFile(state_.ProfilePath);
     // A profile cut short is saved as a sound one holding its whole entries.
     if (bytes && profiles::Salvage(Bytes(*bytes)))
         bytes = ToQByteArray(profiles::Salvaged(Bytes(*bytes)));
     const QString path = WithExtension(chosen);
     if (!bytes || !SaveWhole(path, *bytes)) {
-        Message(Q(form_.lexicons.D1.GetItem(kFailed)));
+        Message(Q(lexicons_.D1.GetItem(kFailed)));
         return;
     }
     UseProfile(path);
 }
 
 void ProfileControl::SB4Click() {
-    form_.SetDisplayColour(form_.Panel_RLCD, TForm1::kDisplayColour);
-    const bool editing = form_.SB4->isChecked();
+    window_.resetDisplayColour();
+    const bool editing = Editing();
     EnableEntryButtons(editing);
     if (editing) {
-        form_.frontPanel->AllowHold(false);
-        if (form_.recording->SP1->isEnabled()) form_.recording->AllowStart(false);
+        areas_.frontPanel.AllowHold(false);
+        if (areas_.recording.SP1->isEnabled()) areas_.recording.AllowStart(false);
     } else {
-        form_.frontPanel->AllowHold(true);
-        if (!form_.frontPanel->HoldDown()) form_.recording->AllowStart(true);
-        form_.connection->Commands().BuildSettingsCommand();
+        areas_.frontPanel.AllowHold(true);
+        if (!areas_.frontPanel.HoldDown()) areas_.recording.AllowStart(true);
+        areas_.commands.BuildSettingsCommand();
     }
 }
 
 void ProfileControl::ShowProfileInGrid(int first) {
-    LogTableModel& cells = form_.SG->Cells();
+    LogTableModel& cells = window_.grid().Cells();
     if (first == 0) {
-        form_.log->ResetLogTable(form_.state.ProfileCount + 1);
-        const profiles::THeaderCells header = profiles::ProfileHeaderCells(form_.lexicons);
+        window_.resetLog(state_.ProfileCount + 1);
+        const profiles::THeaderCells header = profiles::ProfileHeaderCells(lexicons_);
         for (int c = 0; c < profiles::kViewColumns; ++c)
             if (header[static_cast<std::size_t>(c)])
                 cells.SetCell(0, c, Q(*header[static_cast<std::size_t>(c)]));
     } else {
         cells.ClearRows(first + 1, first + 1);
     }
-    if (form_.settingsController->LoadSettings()) {
-        form_.SB3->setEnabled(true);
-        form_.SB4->setEnabled(true);
-    }
+    ReopenProfile();
     const std::optional<QByteArray> bytes = ReadOpenProfile();
     if (!bytes) return;
     const profiles::TProfile profile = profiles::ReadProfile(Bytes(*bytes));
@@ -507,22 +565,22 @@ void ProfileControl::ShowProfileInGrid(int first) {
     const int to = first == 0 ? profile.Count() : std::min(first + 1, profile.Count());
     for (int i = from; i <= to && i < cells.RowCount(); ++i) {
         const profiles::TRowCells row = profiles::ProfileRowCells(
-            profile.entries[static_cast<std::size_t>(i - 1)], i, form_.screen.State().Model,
-            form_.screen.Settings().FreqIndex(), form_.lexicons);
+            profile.entries[static_cast<std::size_t>(i - 1)], i, screen_.State().Model,
+            screen_.Settings().FreqIndex(), lexicons_);
         for (int c = 0; c < profiles::kViewColumns - 1; ++c)
             cells.SetCell(i, c, Q(row[static_cast<std::size_t>(c)]));
     }
 }
 
 void ProfileControl::SE2Change() {
-    form_.BB2->setEnabled(form_.SE2->value() <= form_.state.ProfileCount);
+    BB2->setEnabled(SE2->value() <= state_.ProfileCount);
 }
 
 void ProfileControl::LinkChanged(bool connected) {
-    form_.SB4->setChecked(!connected);
+    SB4->setChecked(!connected);
     EnableEntryButtons(!connected);
 }
 
 void ProfileControl::EnableEntryButtons(bool enabled) {
-    for (QPushButton* b : {form_.Button_Add, form_.Button_DEL, form_.BB1}) b->setEnabled(enabled);
+    for (QPushButton* b : {Button_Add, Button_DEL, BB1}) b->setEnabled(enabled);
 }

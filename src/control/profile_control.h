@@ -11,8 +11,24 @@
 #include "profiles/profile_editor.h"
 #include "profiles/profile_file.h"
 
-class QEvent;
-class TForm1;
+class ActionNotes;
+class CommandSender;
+class DropDownCombo;
+class FrontPanel;
+class LogGrid;
+class QLabel;
+class QPushButton;
+class QWidget;
+class RecordingControl;
+class ReferenceEditor;
+class StepSpinBox;
+struct TProgramState;
+namespace display {
+class TScreenState;
+}
+namespace i18n {
+struct TLexicons;
+}
 
 // The open profile (.hex1): opening, creating, copying, the entry buttons,
 // loading an entry into the editor and the meter, and the profile view of the
@@ -30,12 +46,58 @@ class ProfileControl : public QObject {
     // the save dialog over the open dialog.
     using TFileChooser = std::function<QString(bool save)>;
 
-    ProfileControl(TForm1& form, QObject* parent);
+    // What it asks of the window: the settings file, the screens and the log.
+    struct Window {
+        // Reopens the profile the settings file remembers; true when it is open.
+        std::function<bool()> loadSettings;
+        std::function<void(const QString& path)> saveLastProfilePath;
+        // The settings record is shown on the screens again.
+        std::function<void()> showSettings;
+        // The RLCD screen takes back its own colour.
+        std::function<void()> resetDisplayColour;
+        std::function<LogGrid&()> grid;
+        // Empties the log, leaving `rows` rows.
+        std::function<void(int rows)> resetLog;
+        std::function<void(int row, int column)> selectCell;
+    };
+    // The areas it reads and sets a profile entry through: the reference
+    // editor, the recording area (start position, mode, start button) and the
+    // front panel (hold). `window` parents its dialogs.
+    struct Areas {
+        ReferenceEditor& reference;
+        RecordingControl& recording;
+        FrontPanel& frontPanel;
+        ActionNotes& notes;
+        CommandSender& commands;
+    };
+
+    ProfileControl(const i18n::TLexicons& lexicons, TProgramState& state,
+                   display::TScreenState& screen, Areas areas, Window window, QWidget* parent);
+
+    // JvP8, SB1..SB4 and the entry row (BB1, Button_DEL, Button_Add, BB2, SE2,
+    // CBox6), for the window to lay out.
+    QLabel* BuildCaption(QWidget* parent);
+    void BuildFileButtons(QWidget* parent);
+    void BuildEntryRow(QWidget* parent);
+
+    QLabel* JvP8 = nullptr;
+    QPushButton *SB1 = nullptr, *SB2 = nullptr, *SB3 = nullptr, *SB4 = nullptr;
+    QPushButton *BB1 = nullptr, *Button_DEL = nullptr, *Button_Add = nullptr, *BB2 = nullptr;
+    StepSpinBox* SE2 = nullptr;
+    DropDownCombo* CBox6 = nullptr;
+
+    // Reopens the remembered profile; once open, it can be saved and edited.
+    bool ReopenProfile();
+    bool Editing() const;
+    // The profile's caption in the language shown.
+    void ShowCaption();
 
     bool OpenProfile(const QString& path);
     // False (with the reason in the connection log) when nothing was written.
     bool WriteProfileEntry(int n);
     void LoadProfileEntry(int n);
+    // SE2 and CBox6 show entry n.
+    void ShowEntry(int n);
     // CBox6's list: the names of the open profile, with entry 1 chosen and
     // loaded; RefreshEntryNames only rereads the names (its entry count, or
     // none when the profile cannot be read).
@@ -93,6 +155,11 @@ class ProfileControl : public QObject {
     // Creates `path` holding the editor's state as its only entry.
     bool CreateProfile(const QString& path);
 
-    TForm1& form_;
+    const i18n::TLexicons& lexicons_;
+    TProgramState& state_;
+    display::TScreenState& screen_;
+    Areas areas_;
+    Window window_;
+    QWidget* dialogParent_;
     TFileChooser chooser_;
 };

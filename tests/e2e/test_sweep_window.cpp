@@ -21,6 +21,7 @@
 
 #include "app/main.h"
 #include "control/export_control.h"
+#include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/sweep_control.h"
 #include "control/sweep_window.h"
@@ -128,7 +129,7 @@ class SweepWindowTest : public QObject {
         QVERIFY(f.SG->Cells().Cell(1, 0).isEmpty());
 
         // A second sweep is overlaid with its own name.
-        f.CBox6->setEditText("C7");
+        f.profileControl->CBox6->setEditText("C7");
         TickOnly(w->FrequencyList(), {"1 кГц"});
         QTest::mouseClick(w->StartButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!f.sweep->Running(), 30000);
@@ -224,7 +225,7 @@ class SweepWindowTest : public QObject {
         TForm1& f = *session_->form;
         f.sweep->BSweepClick();
         SweepWindow* w = f.sweep->Window();
-        f.SB4->setChecked(true);
+        f.profileControl->SB4->setChecked(true);
         QTest::mouseClick(w->StartButton(), Qt::LeftButton);
         QVERIFY(!f.sweep->Running());
         QCOMPARE(w->Status()->text(),

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The window composes its areas, not the other way round: the areas that own
-# their controls, and what all areas share, include neither the window nor the
-# areas above them.
+# The window composes its areas, not the other way round: the areas, and what
+# all areas share, include neither the window nor the areas above them.
 set -euo pipefail
 src=$1
 status=0
@@ -20,6 +19,6 @@ check() {
 }
 check window 'app|control|connection'
 check connection 'app|control'
-check 'control/front_panel.* control/action_notes.* control/help_control.* control/reference_editor.* control/statistics_control.* control/export_control.* control/journal_view.* control/publish_control.* control/publish_dialog.* control/sweep_control.* control/sweep_window.* control/sorting_control.* control/sorting_window.* control/keyboard_control.* control/language_control.* control/recording_control.* control/profile_seam.h control/picker_control.*' 'app'
-[ $status -eq 0 ] && echo "the areas that own their controls include no code above them"
+check control 'app'
+[ $status -eq 0 ] && echo "the areas include no code above them"
 exit $status

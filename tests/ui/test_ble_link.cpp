@@ -11,6 +11,7 @@
 #include "connection/ble_link.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
+#include "control/profile_control.h"
 #include "protocol/command.h"
 #include "support/ble_radio.h"
 #include "support/form_fixture.h"
@@ -200,7 +201,7 @@ class BleLinkTest : public QObject {
             value.chop(-extraBytes);
         else
             value.append(value.left(extraBytes));
-        f.SB4->setChecked(false);  // as when connected: frames reach the screen
+        f.profileControl->SB4->setChecked(false);  // as when connected: frames reach the screen
         f.state.DecodePaused = paused;
         f.connection->BleHandlers().BLECharacteristicRead(value);
         QCOMPARE(f.T33->isActive(), decoded);  // every shown frame restarts the blanking

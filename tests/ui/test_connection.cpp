@@ -17,6 +17,7 @@
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/language_control.h"
+#include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "support/form_fixture.h"
 #include "support/process_cpu.h"
@@ -158,8 +159,9 @@ class ConnectionTest : public QObject {
         QVERIFY(!f.connection->T3->isActive());
         QVERIFY(f.connection->T2->isActive() && f.connection->T4->isActive());
         QVERIFY(f.recording->SP1->isEnabled());
-        QVERIFY(!f.SB4->isChecked());
-        QVERIFY(!f.Button_Add->isEnabled() && !f.Button_DEL->isEnabled() && !f.BB1->isEnabled());
+        QVERIFY(!f.profileControl->SB4->isChecked());
+        QVERIFY(!f.profileControl->Button_Add->isEnabled() &&
+                !f.profileControl->Button_DEL->isEnabled() && !f.profileControl->BB1->isEnabled());
 
         // One second later the meter is woken; SP4 is up, so the brightness bit is set.
         f.connection->T4Timer();
@@ -195,12 +197,12 @@ class ConnectionTest : public QObject {
         QCOMPARE(LastLogLine(f), QString("Отключено"));
         QVERIFY(f.connection->T3->isActive() && f.connection->T2->isActive() &&
                 !f.connection->T50->isActive());
-        QVERIFY(f.SB4->isChecked());
+        QVERIFY(f.profileControl->SB4->isChecked());
         QVERIFY(!f.recording->SP1->isEnabled());
         QVERIFY(f.connection->Memo1->isVisibleTo(&f) && !f.L_righ5->isVisibleTo(&f));
         QVERIFY(f.language->LangCombo1->isVisibleTo(&f) && !f.frontPanel->SP5->isVisibleTo(&f));
         QVERIFY(f.L_prim_n->text().isEmpty());
-        QVERIFY(f.Button_Add->isEnabled());
+        QVERIFY(f.profileControl->Button_Add->isEnabled());
     }
 
     // Frames that queued up while the window was busy come as one chunk: each

@@ -14,6 +14,7 @@
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/picker_control.h"
+#include "control/profile_control.h"
 #include "protocol/frame.h"
 #include "protocol/settings.h"
 #include "support/form_fixture.h"
@@ -63,7 +64,7 @@ class DisplayTest : public QObject {
     void init() {
         fixture_ = std::make_unique<FormFixture>();
         f_ = fixture_->form.get();
-        f_->SB4->setChecked(false);  // profile editing off, as after connecting
+        f_->profileControl->SB4->setChecked(false);  // profile editing off, as after connecting
     }
     void cleanup() { fixture_.reset(); }
 
@@ -161,7 +162,7 @@ class DisplayTest : public QObject {
 
     void profileEditingFreezesTheScreen() {
         TForm1& f = *f_;
-        f.SB4->setChecked(true);
+        f.profileControl->SB4->setChecked(true);
         Feed(f, RlcdFrame(2));
         QVERIFY(f.RB3->isChecked());  // the model still follows the meter
         QVERIFY(f.L_prim_n->text().isEmpty());

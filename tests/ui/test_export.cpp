@@ -26,6 +26,7 @@
 #include "control/action_notes.h"
 #include "control/export_control.h"
 #include "control/journal_view.h"
+#include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "export/si_sheet.h"
 #include "support/rlcd_frames.h"
@@ -120,7 +121,7 @@ class ExportTest : public QObject {
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         form_->state.MeterConnected = true;
-        form_->SB4->setChecked(false);
+        form_->profileControl->SB4->setChecked(false);
     }
     void cleanup() {
         form_.reset();

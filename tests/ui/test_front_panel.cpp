@@ -12,6 +12,7 @@
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/picker_control.h"
+#include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "protocol/frame.h"
 #include "protocol/settings.h"
@@ -153,7 +154,7 @@ class FrontPanelTest : public QObject {
         QTest::mouseClick(f.frontPanel->SP3, Qt::LeftButton);
         QCOMPARE(f.screen.Settings().Hold(), 1);
         QVERIFY(!f.recording->SP1->isEnabled());
-        f.SB4->setChecked(profileEditing);
+        f.profileControl->SB4->setChecked(profileEditing);
         QTest::mouseClick(f.frontPanel->SP3, Qt::LeftButton);
         QCOMPARE(f.screen.Settings().Hold(), 0);
         QCOMPARE(f.recording->SP1->isEnabled(), !profileEditing);
@@ -220,7 +221,7 @@ class FrontPanelTest : public QObject {
         QFETCH(QString, panel);
         QFETCH(int, picture);
         TForm1& f = *w_->form;
-        f.SB4->setChecked(false);
+        f.profileControl->SB4->setChecked(false);
         Feed(f, ModeFrame(static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(flags)));
         for (QFrame* p : {f.Panel_RLCD, f.Panel_RD, f.Panel_U})
             QCOMPARE(p->isVisible(), p->objectName() == panel);

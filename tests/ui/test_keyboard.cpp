@@ -20,6 +20,7 @@
 #include "control/front_panel.h"
 #include "control/language_control.h"
 #include "control/picker_control.h"
+#include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "support/pty_port.h"
@@ -159,14 +160,14 @@ class KeyboardTest : public QObject {
             ClickAndClose(w);
         QVERIFY(w->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == w);
         const bool autoConnect = f.connection->CheckBox_connect_auto->isChecked();
-        const QString typedBefore = f.CBox6->currentText();
+        const QString typedBefore = f.profileControl->CBox6->currentText();
 
         Press(f, Qt::Key_Space);
         QCOMPARE(FilledRows(f), records ? 1 : 0);
         QVERIFY2(!QApplication::activePopupWidget(), "a list dropped open");
         QCOMPARE(f.connection->CheckBox_connect_auto->isChecked(), autoConnect);
         if (control == "CBox6")
-            QCOMPARE(f.CBox6->currentText().count(' '), typedBefore.count(' ') + 1);
+            QCOMPARE(f.profileControl->CBox6->currentText().count(' '), typedBefore.count(' ') + 1);
     }
 
     // Without a window manager the window may get keys without being the

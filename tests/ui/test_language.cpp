@@ -249,12 +249,12 @@ class LanguageTest : public QObject {
         QCOMPARE(f.recording->SE1->value(), 1);
         QCOMPARE(f.SG->Cells().Cell(0, 0), QString("Position"));
         QCOMPARE(f.SG->Cells().Cell(0, 9), QString("Sec.% dev."));
-        QCOMPARE(f.JvP8->text(), QString("Profile a"));
+        QCOMPARE(f.profileControl->JvP8->text(), QString("Profile a"));
         QCOMPARE(f.JvP1->text(), QString("Reference data"));
         QCOMPARE(f.JvP11->text(), QString("Data recording"));
         Pick(f, 0);
         QCOMPARE(f.SG->Cells().Cell(0, 0), QString("Позиция"));
-        QCOMPARE(f.JvP8->text(), QString("Профиль a"));
+        QCOMPARE(f.profileControl->JvP8->text(), QString("Профиль a"));
     }
 
     // Qt's own dialogs and buttons speak the window's language.
@@ -315,7 +315,7 @@ class LanguageTest : public QObject {
             QString::fromStdString(f.lexicons.Dlang_connect.GetItem(1)));  // "Отключить"
         Pick(f, 1);
         QCOMPARE(f.connection->B2->text(), QString("Отключить"));  // until its next update
-        QCOMPARE(f.SB1->text().toStdString(),
+        QCOMPARE(f.profileControl->SB1->text().toStdString(),
                  *ShippedEnglish().Property({i18n::kCaption, "SB1", "Form1", {}}));
     }
 
@@ -345,9 +345,9 @@ class LanguageTest : public QObject {
         QCOMPARE(f.language->LangCombo1->count(), 3);
         QCOMPARE(f.language->LangCombo1->itemText(2), QString("Deutsch"));
         Pick(f, 2);
-        QCOMPARE(f.JvP8->text(), QString("Profil"));
+        QCOMPARE(f.profileControl->JvP8->text(), QString("Profil"));
         // What Deutsch does not translate keeps the design text.
-        QCOMPARE(f.SB1->text(), QString("Создать"));
+        QCOMPARE(f.profileControl->SB1->text(), QString("Создать"));
 
         // A control built later, by its name alone.
         auto* late = new QLabel("Поздно", f.Panel2);

@@ -9,6 +9,7 @@
 
 #include "app/log_table.h"
 #include "app/main.h"
+#include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "display/contrast.h"
@@ -57,7 +58,7 @@ class LogTableTest : public QObject {
     void init() {
         fixture_ = std::make_unique<FormFixture>();
         f_ = fixture_->form.get();
-        f_->SB4->setChecked(false);
+        f_->profileControl->SB4->setChecked(false);
     }
     void cleanup() { fixture_.reset(); }
 
@@ -232,9 +233,9 @@ class LogTableTest : public QObject {
         QList<int> loaded;
         f.profiles.ProfileCount = [] { return 3; };
         f.profiles.LoadProfileEntry = [&loaded](int n) { loaded << n; };
-        f.CBox6->clear();
-        f.CBox6->addItems({"R1", "C2", "L3"});
-        f.SE2->setMaximum(4);
+        f.profileControl->CBox6->clear();
+        f.profileControl->CBox6->addItems({"R1", "C2", "L3"});
+        f.profileControl->SE2->setMaximum(4);
         f.log->SGMouseUp(2, 5);  // single-part mode: nothing
         f.recording->CBox10->setCurrentIndex(1);
         f.log->SGMouseUp(2, 5);
@@ -243,8 +244,8 @@ class LogTableTest : public QObject {
         QVERIFY(loaded.isEmpty());
         f.log->SGMouseUp(2, 3);
         QCOMPARE(loaded, QList<int>{2});
-        QCOMPARE(f.SE2->value(), 2);
-        QCOMPARE(f.CBox6->currentText(), QString("C2"));
+        QCOMPARE(f.profileControl->SE2->value(), 2);
+        QCOMPARE(f.profileControl->CBox6->currentText(), QString("C2"));
     }
 
   private:

@@ -13,6 +13,7 @@
 #include "connection/connection_manager.h"
 #include "control/language_control.h"
 #include "control/picker_control.h"
+#include "control/profile_control.h"
 #include "support/shown_form.h"
 
 namespace {
@@ -187,7 +188,7 @@ class PickersTest : public QObject {
     void profileEditingKeepsTheChoiceUnsent() {
         TForm1& f = *w_->form;
         w_->Connect();
-        f.SB4->setChecked(true);
+        f.profileControl->SB4->setChecked(true);
         QTest::mouseClick(f.L_Sec_RLC, Qt::LeftButton);
         QVERIFY(ClickItem(f.pickers->ListBox_sec_RLC, 1));
         QCOMPARE(f.L_Sec_RLC->text(), QString("R"));

@@ -169,9 +169,9 @@ class ProfilesTest : public QObject {
         QFETCH(QString, typed);
         QFETCH(QString, file);
         TForm1& f = *w_->form;
-        f.CBox6->setEditText("Резистор");
+        f.profileControl->CBox6->setEditText("Резистор");
         AnswerDialog(dir_ + "/" + typed);
-        QTest::mouseClick(f.SB1, Qt::LeftButton);
+        QTest::mouseClick(f.profileControl->SB1, Qt::LeftButton);
         const QString path = dir_ + "/" + file;
         QCOMPARE(TakeMessage(f), QString("Файл успешно создан!"));
         QCOMPARE(ReadAll(path).size(), 172);
@@ -179,15 +179,15 @@ class ProfilesTest : public QObject {
         QCOMPARE(Names(path), std::vector<std::string>{"Резистор"});
         QCOMPARE(f.state.ProfilePath, path);
         QCOMPARE(f.state.ProfileCount, 1);
-        QCOMPARE(f.SE2->maximum(), 2);
-        QCOMPARE(f.JvP8->text(), QString("Профиль parts"));
-        QVERIFY(f.SB3->isEnabled());
+        QCOMPARE(f.profileControl->SE2->maximum(), 2);
+        QCOMPARE(f.profileControl->JvP8->text(), QString("Профиль parts"));
+        QVERIFY(f.profileControl->SB3->isEnabled());
     }
 
     void createCancelledSaysSo() {
         TForm1& f = *w_->form;
         AnswerDialog({});
-        QTest::mouseClick(f.SB1, Qt::LeftButton);
+        QTest::mouseClick(f.profileControl->SB1, Qt::LeftButton);
         QCOMPARE(TakeMessage(f), QString("Неудача!"));
         QVERIFY(f.state.ProfilePath.isEmpty());
     }
@@ -196,12 +196,12 @@ class ProfilesTest : public QObject {
         TForm1& f = *w_->form;
         const QString path = Write("three.hex1", ProfileBytes({"R1", "C2", "L3"}));
         AnswerDialog(path);
-        QTest::mouseClick(f.SB2, Qt::LeftButton);
+        QTest::mouseClick(f.profileControl->SB2, Qt::LeftButton);
         QCOMPARE(f.state.ProfileCount, 3);
-        QCOMPARE(f.SE2->maximum(), 4);
-        QCOMPARE(f.CBox6->count(), 3);
-        QCOMPARE(f.CBox6->itemText(2), QString("L3"));
-        QCOMPARE(f.CBox6->currentText(), QString("R1"));
+        QCOMPARE(f.profileControl->SE2->maximum(), 4);
+        QCOMPARE(f.profileControl->CBox6->count(), 3);
+        QCOMPARE(f.profileControl->CBox6->itemText(2), QString("L3"));
+        QCOMPARE(f.profileControl->CBox6->currentText(), QString("R1"));
         QCOMPARE(f.reference->CBox2->currentIndex(), 2);
         QVERIFY(f.reference->CBox4->isVisibleTo(&f) && !f.reference->CBox1->isVisibleTo(&f));
         QCOMPARE(f.reference->CBox4->currentIndex(), 1);
@@ -213,18 +213,18 @@ class ProfilesTest : public QObject {
         QCOMPARE(f.screen.Settings().SourceIndex(), 0);
         QCOMPARE(f.screen.Settings().Reserved17(), 0);
         QCOMPARE(f.screen.State().FrequencyHz, 1000);
-        QVERIFY(f.SB3->isEnabled() && f.SB4->isEnabled());
+        QVERIFY(f.profileControl->SB3->isEnabled() && f.profileControl->SB4->isEnabled());
     }
 
     void openANewNameCreatesItWithoutRememberingIt() {
         TForm1& f = *w_->form;
-        const QString caption = f.JvP8->text();
+        const QString caption = f.profileControl->JvP8->text();
         const QString path = dir_ + "/new.hex1";
         AnswerDialog(path);
-        QTest::mouseClick(f.SB2, Qt::LeftButton);
+        QTest::mouseClick(f.profileControl->SB2, Qt::LeftButton);
         QCOMPARE(ReadAll(path).size(), 172);
         QCOMPARE(f.state.ProfilePath, path);
-        QCOMPARE(f.JvP8->text(), caption);
+        QCOMPARE(f.profileControl->JvP8->text(), caption);
         QVERIFY(!f.settingsController->LoadSettings());
     }
 
@@ -234,7 +234,7 @@ class ProfilesTest : public QObject {
         bytes[3] = char(0x80);  // a negative count: no entry can be trusted
         const QString path = Write("bad.hex1", bytes);
         AnswerDialog(path);
-        QTest::mouseClick(f.SB2, Qt::LeftButton);
+        QTest::mouseClick(f.profileControl->SB2, Qt::LeftButton);
         QCOMPARE(TakeMessage(f), QString("Неудача!"));
         QVERIFY(f.state.ProfilePath.isEmpty());
         QVERIFY(f.connection->Memo1->toPlainText().contains("Профиль повреждён: " + path));
@@ -245,10 +245,10 @@ class ProfilesTest : public QObject {
         TForm1& f = *w_->form;
         Open(Write("a.hex1", ProfileBytes({"R1", "C2"})));
         AnswerDialog(dir_ + "/copy");
-        QTest::mouseClick(f.SB3, Qt::LeftButton);
+        QTest::mouseClick(f.profileControl->SB3, Qt::LeftButton);
         QCOMPARE(ReadAll(dir_ + "/copy.hex1"), ReadAll(dir_ + "/a.hex1"));
         QCOMPARE(f.state.ProfilePath, dir_ + "/copy.hex1");
-        QCOMPARE(f.JvP8->text(), QString("Профиль copy"));
+        QCOMPARE(f.profileControl->JvP8->text(), QString("Профиль copy"));
     }
 
     void choosingAnEntrySendsItsSettings() {
@@ -256,10 +256,10 @@ class ProfilesTest : public QObject {
         Open(Write("a.hex1", ProfileBytes({"R1", "C2", "L3"})));
         w_->Connect();
         w_->port.Drain();
-        f.CBox6->setCurrentIndex(2);
-        emit f.CBox6->activated(2);
-        QCOMPARE(f.SE2->value(), 3);
-        QCOMPARE(f.CBox6->currentText(), QString("L3"));
+        f.profileControl->CBox6->setCurrentIndex(2);
+        emit f.profileControl->CBox6->activated(2);
+        QCOMPARE(f.profileControl->SE2->value(), 3);
+        QCOMPARE(f.profileControl->CBox6->currentText(), QString("L3"));
         const QByteArray sent = w_->port.Read(6);
         // Entry 3 has Rate 3; its SourceIndex 2 goes out as 0 (byte 5: index + 1).
         QCOMPARE(sent.toHex(), QByteArray("410380310a01"));
@@ -278,7 +278,7 @@ class ProfilesTest : public QObject {
         TForm1& f = *w_->form;
         w_->Connect();
         FeedRlcd(f, {.rs = 1500});
-        emit f.CBox6->activated(0);
+        emit f.profileControl->CBox6->activated(0);
         QCOMPARE(f.state.DecodePaused, 0);
         FeedRlcd(f, {.rs = 2200});
         QVERIFY2(f.L_prim_n->text().contains("2,2"), qPrintable(f.L_prim_n->text()));
@@ -290,19 +290,19 @@ class ProfilesTest : public QObject {
         Open(path);
         f.recording->SE1->setValue(77);
         Write("a.hex1", ProfileBytes({"X1", "Y2", "Z3"}));  // changed behind the window's back
-        f.CBox6->showPopup();
-        QCOMPARE(f.CBox6->count(), 3);
-        QCOMPARE(f.CBox6->itemText(2), QString("Z3"));
+        f.profileControl->CBox6->showPopup();
+        QCOMPARE(f.profileControl->CBox6->count(), 3);
+        QCOMPARE(f.profileControl->CBox6->itemText(2), QString("Z3"));
         // Read before the list was sized: the last name shows whole.
-        const QAbstractItemView* list = f.CBox6->view();
-        QVERIFY(list->visualRect(f.CBox6->model()->index(2, 0)).bottom() <
+        const QAbstractItemView* list = f.profileControl->CBox6->view();
+        QVERIFY(list->visualRect(f.profileControl->CBox6->model()->index(2, 0)).bottom() <
                 list->viewport()->height());
         QCOMPARE(f.state.ProfileCount, 3);
-        QCOMPARE(f.SE2->maximum(), 4);
+        QCOMPARE(f.profileControl->SE2->maximum(), 4);
         // Only the names: the editor keeps the entry it showed.
-        QCOMPARE(f.CBox6->currentText(), QString("R1"));
+        QCOMPARE(f.profileControl->CBox6->currentText(), QString("R1"));
         QCOMPARE(f.recording->SE1->value(), 77);
-        f.CBox6->hidePopup();
+        f.profileControl->CBox6->hidePopup();
     }
 
     // Opening the list and closing it with Esc chooses nothing, so "Запись"
@@ -311,17 +311,17 @@ class ProfilesTest : public QObject {
         TForm1& f = *w_->form;
         const QString path = Write("a.hex1", ProfileBytes({"R1", "C2", "L3"}));
         Open(path);
-        f.CBox6->setCurrentIndex(1);
-        emit f.CBox6->activated(1);
-        QCOMPARE(f.SE2->value(), 2);
-        f.CBox6->showPopup();
-        QTRY_VERIFY(f.CBox6->view()->isVisible());
-        QTest::keyClick(f.CBox6->view(), Qt::Key_Escape);
-        QTRY_VERIFY(!f.CBox6->view()->isVisible());
-        QCOMPARE(f.SE2->value(), 2);
-        QCOMPARE(f.CBox6->currentText(), QString("C2"));
-        QVERIFY(f.BB1->isEnabled());
-        QTest::mouseClick(f.BB1, Qt::LeftButton);
+        f.profileControl->CBox6->setCurrentIndex(1);
+        emit f.profileControl->CBox6->activated(1);
+        QCOMPARE(f.profileControl->SE2->value(), 2);
+        f.profileControl->CBox6->showPopup();
+        QTRY_VERIFY(f.profileControl->CBox6->view()->isVisible());
+        QTest::keyClick(f.profileControl->CBox6->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.profileControl->CBox6->view()->isVisible());
+        QCOMPARE(f.profileControl->SE2->value(), 2);
+        QCOMPARE(f.profileControl->CBox6->currentText(), QString("C2"));
+        QVERIFY(f.profileControl->BB1->isEnabled());
+        QTest::mouseClick(f.profileControl->BB1, Qt::LeftButton);
         QCOMPARE(Names(path), (std::vector<std::string>{"R1", "C2", "L3"}));
         QCOMPARE(int(EntryOf(path, 2).settings[protocol::rec::Rate]), 2);  // C2's own
     }
@@ -339,12 +339,12 @@ class ProfilesTest : public QObject {
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCOMPARE(f.state.ProfilePath, path);
-        QCOMPARE(f.SE2->value(), 1);
-        QCOMPARE(f.CBox6->currentText(), QString("R1"));
+        QCOMPARE(f.profileControl->SE2->value(), 1);
+        QCOMPARE(f.profileControl->CBox6->currentText(), QString("R1"));
         const protocol::TMeterSettings own = protocol::SettingsFromProfile(Entry("R1", 1).settings);
         QCOMPARE(f.screen.Settings().bytes, own.bytes);
-        QVERIFY(f.BB1->isEnabled());
-        QTest::mouseClick(f.BB1, Qt::LeftButton);
+        QVERIFY(f.profileControl->BB1->isEnabled());
+        QTest::mouseClick(f.profileControl->BB1, Qt::LeftButton);
         QCOMPARE(EntryOf(path, 1).settings, own.bytes);
         QCOMPARE(Names(path), (std::vector<std::string>{"R1", "C2"}));
     }
@@ -356,12 +356,12 @@ class ProfilesTest : public QObject {
         f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
         Open(Write("a.hex1", ProfileBytes({"Alpha", "Beta", "Gamma"})));
-        QCOMPARE(f.CBox6->count(), 3);
-        QCOMPARE(f.CBox6->itemText(2), QString("Gamma"));
-        QCOMPARE(f.SE2->value(), 1);
-        QCOMPARE(f.CBox6->currentText(), QString("Alpha"));
+        QCOMPARE(f.profileControl->CBox6->count(), 3);
+        QCOMPARE(f.profileControl->CBox6->itemText(2), QString("Gamma"));
+        QCOMPARE(f.profileControl->SE2->value(), 1);
+        QCOMPARE(f.profileControl->CBox6->currentText(), QString("Alpha"));
         w_->Connect();
-        f.SE2->setValue(2);
+        f.profileControl->SE2->setValue(2);
         f.recording->SP1->setEnabled(true);
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         FeedRlcd(f, {.rs = 1500});
@@ -372,7 +372,7 @@ class ProfilesTest : public QObject {
         // Another profile, opened in the same mode.
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         Open(Write("b.hex1", ProfileBytes({"One", "Two"})));
-        QCOMPARE(f.CBox6->count(), 2);
+        QCOMPARE(f.profileControl->CBox6->count(), 2);
         QCOMPARE(f.SG->Cells().Cell(2, 1), QString("Two"));
     }
 
@@ -406,7 +406,7 @@ class ProfilesTest : public QObject {
             });
             static_cast<QDialog*>(dialog.data())->accept();
         });
-        QTest::mouseClick(saveAs ? f.SB3 : f.SB1, Qt::LeftButton);
+        QTest::mouseClick(saveAs ? f.profileControl->SB3 : f.profileControl->SB1, Qt::LeftButton);
         QVERIFY(asked);
         QCOMPARE(ReadAll(existing), before);
         TakeMessage(f);
@@ -419,11 +419,11 @@ class ProfilesTest : public QObject {
         QVERIFY(QDir(dir_).mkpath("Prüf"));
         const QString path = Write("Prüf/pp.hex1", ProfileBytes({"A1", "B2"}));
         Open(path);
-        QCOMPARE(f.JvP8->text(), QString("Профиль pp"));
-        QCOMPARE(f.CBox6->count(), 2);
-        QCOMPARE(f.CBox6->itemText(1), QString("B2"));
+        QCOMPARE(f.profileControl->JvP8->text(), QString("Профиль pp"));
+        QCOMPARE(f.profileControl->CBox6->count(), 2);
+        QCOMPARE(f.profileControl->CBox6->itemText(1), QString("B2"));
         QVERIFY(f.connection->Memo1->toPlainText().contains("names.txt"));
-        QVERIFY(f.SB3->isEnabled());
+        QVERIFY(f.profileControl->SB3->isEnabled());
         // No path in 1.dat rather than a wrong one.
         QCOMPARE(ReadAll(dir_ + "/1.dat").left(4), QByteArray(4, '\0'));
 
@@ -431,7 +431,7 @@ class ProfilesTest : public QObject {
         ports.settingsFolder = dir_;
         TForm1 again(std::move(ports));
         QCOMPARE(again.state.ProfilePath, path);
-        QCOMPARE(again.CBox6->itemText(1), QString("B2"));
+        QCOMPARE(again.profileControl->CBox6->itemText(1), QString("B2"));
 
         // A path 1.dat holds takes its place again.
         const QString plain = Write("plain.hex1", ProfileBytes({"P1"}));
@@ -451,34 +451,35 @@ class ProfilesTest : public QObject {
         const QString path = Write("cut.hex1", bytes);
         Open(path);
         QCOMPARE(f.state.ProfileCount, 2);
-        QCOMPARE(f.CBox6->count(), 2);
-        QCOMPARE(f.CBox6->itemText(1), QString("C2"));
+        QCOMPARE(f.profileControl->CBox6->count(), 2);
+        QCOMPARE(f.profileControl->CBox6->itemText(1), QString("C2"));
         QCOMPARE(f.recording->SE1->value(), 5);  // entry 1 loaded
         QVERIFY(f.connection->Memo1->toPlainText().contains(
             "только для чтения, целых записей: 2 из 3"));
 
-        f.SB4->setChecked(true);
-        f.SE2->setValue(2);
-        for (QPushButton* b : {f.BB1, f.Button_Add, f.Button_DEL}) {
+        f.profileControl->SB4->setChecked(true);
+        f.profileControl->SE2->setValue(2);
+        for (QPushButton* b :
+             {f.profileControl->BB1, f.profileControl->Button_Add, f.profileControl->Button_DEL}) {
             QVERIFY(b->isEnabled());
             QTest::mouseClick(b, Qt::LeftButton);
             QCOMPARE(ReadAll(path), bytes);
         }
-        f.SE2->setValue(3);  // the free slot
-        QTest::mouseClick(f.BB1, Qt::LeftButton);
+        f.profileControl->SE2->setValue(3);  // the free slot
+        QTest::mouseClick(f.profileControl->BB1, Qt::LeftButton);
         QCOMPARE(ReadAll(path), bytes);
         QVERIFY(f.connection->Memo1->toPlainText().contains("изменение не записано: " + path));
 
         AnswerDialog(dir_ + "/fixed");
-        QTest::mouseClick(f.SB3, Qt::LeftButton);
+        QTest::mouseClick(f.profileControl->SB3, Qt::LeftButton);
         const QString fixed = dir_ + "/fixed.hex1";
         QCOMPARE(f.state.ProfilePath, fixed);
         QCOMPARE(ReadAll(fixed).size(), 100 + 2 * 72);
         QCOMPARE(Names(fixed), (std::vector<std::string>{"R1", "C2"}));
         QCOMPARE(ReadAll(path), bytes);
-        f.SE2->setValue(3);
-        f.CBox6->setEditText("new");
-        QTest::mouseClick(f.BB1, Qt::LeftButton);
+        f.profileControl->SE2->setValue(3);
+        f.profileControl->CBox6->setEditText("new");
+        QTest::mouseClick(f.profileControl->BB1, Qt::LeftButton);
         QCOMPARE(Names(fixed), (std::vector<std::string>{"R1", "C2", "new"}));
     }
 
@@ -486,9 +487,9 @@ class ProfilesTest : public QObject {
         TForm1& f = *w_->form;
         Open(Write("a.hex1", ProfileBytes({"R1", "C2"})));
         w_->Connect();
-        f.SB4->setChecked(true);
+        f.profileControl->SB4->setChecked(true);
         w_->port.Drain();
-        emit f.CBox6->activated(1);
+        emit f.profileControl->CBox6->activated(1);
         QCOMPARE(f.screen.Settings().Rate(), 2);
         QVERIFY(w_->port.Read(1).isEmpty());
     }
@@ -498,23 +499,27 @@ class ProfilesTest : public QObject {
         w_->Connect();
         f.recording->SP1->setEnabled(true);
         w_->port.Drain();
-        QTest::mouseClick(f.SB4, Qt::LeftButton);  // down
-        QVERIFY(f.SB4->isChecked());
-        for (QPushButton* b : {f.Button_Add, f.Button_DEL, f.BB1}) QVERIFY(b->isEnabled());
+        QTest::mouseClick(f.profileControl->SB4, Qt::LeftButton);  // down
+        QVERIFY(f.profileControl->SB4->isChecked());
+        for (QPushButton* b :
+             {f.profileControl->Button_Add, f.profileControl->Button_DEL, f.profileControl->BB1})
+            QVERIFY(b->isEnabled());
         QVERIFY(!f.frontPanel->SP3->isEnabled());
         QVERIFY(!f.recording->SP1->isEnabled());
         QVERIFY(w_->port.Read(1).isEmpty());
-        QTest::mouseClick(f.SB4, Qt::LeftButton);  // up
-        for (QPushButton* b : {f.Button_Add, f.Button_DEL, f.BB1}) QVERIFY(!b->isEnabled());
+        QTest::mouseClick(f.profileControl->SB4, Qt::LeftButton);  // up
+        for (QPushButton* b :
+             {f.profileControl->Button_Add, f.profileControl->Button_DEL, f.profileControl->BB1})
+            QVERIFY(!b->isEnabled());
         QVERIFY(f.frontPanel->SP3->isEnabled());
         QVERIFY(f.recording->SP1->isEnabled());
         QCOMPARE(w_->port.Read(6).size(), 6);
 
         // Released while the hold button is down: SP1 stays disabled.
-        QTest::mouseClick(f.SB4, Qt::LeftButton);
+        QTest::mouseClick(f.profileControl->SB4, Qt::LeftButton);
         f.frontPanel->SP3->setCheckable(true);
         f.frontPanel->SP3->setChecked(true);
-        QTest::mouseClick(f.SB4, Qt::LeftButton);
+        QTest::mouseClick(f.profileControl->SB4, Qt::LeftButton);
         QVERIFY(!f.recording->SP1->isEnabled());
     }
 
@@ -522,31 +527,31 @@ class ProfilesTest : public QObject {
         TForm1& f = *w_->form;
         const QString path = Write("a.hex1", ProfileBytes({"e1", "e2", "e3"}));
         Open(path);
-        f.SB4->setChecked(true);
-        f.CBox6->setEditText("new");
+        f.profileControl->SB4->setChecked(true);
+        f.profileControl->CBox6->setEditText("new");
 
-        f.SE2->setValue(2);
-        QTest::mouseClick(f.Button_Add, Qt::LeftButton);
+        f.profileControl->SE2->setValue(2);
+        QTest::mouseClick(f.profileControl->Button_Add, Qt::LeftButton);
         QCOMPARE(Names(path), (std::vector<std::string>{"e1", "new", "e2", "e3"}));
         QCOMPARE(f.state.ProfileCount, 4);
-        QCOMPARE(f.SE2->maximum(), 5);
+        QCOMPARE(f.profileControl->SE2->maximum(), 5);
 
-        f.SE2->setValue(5);
-        f.CBox6->setEditText("tail");
-        QTest::mouseClick(f.BB1, Qt::LeftButton);
+        f.profileControl->SE2->setValue(5);
+        f.profileControl->CBox6->setEditText("tail");
+        QTest::mouseClick(f.profileControl->BB1, Qt::LeftButton);
         QCOMPARE(Names(path), (std::vector<std::string>{"e1", "new", "e2", "e3", "tail"}));
         QCOMPARE(f.state.ProfileCount, 5);
 
-        f.SE2->setValue(1);
-        f.CBox6->setEditText("first");
-        QTest::mouseClick(f.BB1, Qt::LeftButton);
+        f.profileControl->SE2->setValue(1);
+        f.profileControl->CBox6->setEditText("first");
+        QTest::mouseClick(f.profileControl->BB1, Qt::LeftButton);
         QCOMPARE(Names(path), (std::vector<std::string>{"first", "new", "e2", "e3", "tail"}));
 
-        f.SE2->setValue(2);
-        QTest::mouseClick(f.Button_DEL, Qt::LeftButton);
+        f.profileControl->SE2->setValue(2);
+        QTest::mouseClick(f.profileControl->Button_DEL, Qt::LeftButton);
         QCOMPARE(Names(path), (std::vector<std::string>{"first", "e2", "e3", "tail"}));
         QCOMPARE(ReadAll(path).size(), 100 + 5 * 72);  // deleting keeps the length
-        QCOMPARE(f.SE2->maximum(), 5);
+        QCOMPARE(f.profileControl->SE2->maximum(), 5);
     }
 
     // On a full disk a small profile used to become an empty file with no
@@ -570,16 +575,16 @@ class ProfilesTest : public QObject {
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
         }
         Open(path);
-        f.SB4->setChecked(true);
-        f.CBox6->setEditText("new");
+        f.profileControl->SB4->setChecked(true);
+        f.profileControl->CBox6->setEditText("new");
         f.connection->Memo1->clear();
 
         disk.Break();
-        f.SE2->setValue(2);
-        QTest::mouseClick(f.Button_Add, Qt::LeftButton);
-        QTest::mouseClick(f.Button_DEL, Qt::LeftButton);
-        f.SE2->setValue(11);  // behind the last entry: the whole file too
-        QTest::mouseClick(f.BB1, Qt::LeftButton);
+        f.profileControl->SE2->setValue(2);
+        QTest::mouseClick(f.profileControl->Button_Add, Qt::LeftButton);
+        QTest::mouseClick(f.profileControl->Button_DEL, Qt::LeftButton);
+        f.profileControl->SE2->setValue(11);  // behind the last entry: the whole file too
+        QTest::mouseClick(f.profileControl->BB1, Qt::LeftButton);
         disk.Mend();
 
         QCOMPARE(ReadAll(path), old);
@@ -594,17 +599,17 @@ class ProfilesTest : public QObject {
         TForm1& f = *w_->form;
         const QString path = Write("a.hex1", ProfileBytes({"e1"}));
         Open(path);
-        f.SB4->setChecked(true);
+        f.profileControl->SB4->setChecked(true);
         const QByteArray before = ReadAll(path);
-        f.SE2->setValue(2);  // the free slot: nothing to delete there
-        QTest::mouseClick(f.Button_DEL, Qt::LeftButton);
+        f.profileControl->SE2->setValue(2);  // the free slot: nothing to delete there
+        QTest::mouseClick(f.profileControl->Button_DEL, Qt::LeftButton);
         QCOMPARE(ReadAll(path), before);
         QVERIFY(f.connection->Memo1->toPlainText().contains("Нет записи с номером 2"));
 
-        f.SE2->setValue(1);
-        QTest::mouseClick(f.Button_DEL, Qt::LeftButton);
+        f.profileControl->SE2->setValue(1);
+        QTest::mouseClick(f.profileControl->Button_DEL, Qt::LeftButton);
         QCOMPARE(f.state.ProfileCount, 0);
-        QTest::mouseClick(f.Button_DEL, Qt::LeftButton);
+        QTest::mouseClick(f.profileControl->Button_DEL, Qt::LeftButton);
         QCOMPARE(f.state.ProfileCount, 0);
         QVERIFY(f.connection->Memo1->toPlainText().contains("Профиль пуст"));
         QCOMPARE(ReadAll(path).left(4), QByteArray(4, '\0'));
@@ -620,7 +625,7 @@ class ProfilesTest : public QObject {
         QCOMPARE(f.SG->Cells().Cell(2, 2), QString("C 1% 4,7нФ"));
         QCOMPARE(f.SG->Cells().Cell(2, 7), QString("1сек"));
         w_->Connect();
-        f.SE2->setValue(2);
+        f.profileControl->SE2->setValue(2);
         f.recording->SP1->setEnabled(true);
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         FeedRlcd(f, {.rs = 1500});
@@ -655,7 +660,7 @@ class ProfilesTest : public QObject {
         };
         auto form = std::make_unique<TForm1>(std::move(ports));
         form->state.MeterConnected = true;
-        form->SB4->setChecked(false);
+        form->profileControl->SB4->setChecked(false);
         for (int i = 0; i < 3; ++i) FeedRlcd(*form, {.hold = true});
         QCOMPARE(form->log->LogPosition(), 4);
         form->recording->SP1->setChecked(true);
@@ -703,7 +708,7 @@ class ProfilesTest : public QObject {
     }
     void Open(const QString& path) {
         AnswerDialog(path);
-        QTest::mouseClick(w_->form->SB2, Qt::LeftButton);
+        QTest::mouseClick(w_->form->profileControl->SB2, Qt::LeftButton);
         QCOMPARE(w_->form->state.ProfilePath, path);
     }
 

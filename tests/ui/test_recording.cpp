@@ -13,6 +13,7 @@
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "log/journal.h"
 #include "protocol/command.h"
@@ -71,7 +72,7 @@ class RecordingTest : public QObject {
         TForm1& f = *w_->form;
         FeedRlcd(f, {});
         if (blocker == "paused") f.state.DecodePaused = 1;
-        if (blocker == "SB4") f.SB4->setChecked(true);
+        if (blocker == "SB4") f.profileControl->SB4->setChecked(true);
         if (blocker == "SP1") f.recording->SP1->setChecked(true);
         if (blocker == "disconnected") f.state.MeterConnected = false;
         if (blocker == "power save") FeedRlcd(f, {.powerSave = true});
@@ -87,7 +88,7 @@ class RecordingTest : public QObject {
         UseProfile(f, {"R1", "C2", "L3"});
         f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
-        f.SE2->setValue(2);
+        f.profileControl->SE2->setValue(2);
         FeedRlcd(f, {});
         PressSpace(f);
         QVERIFY(f.recording->MultiLogPrepared());
@@ -169,7 +170,7 @@ class RecordingTest : public QObject {
         UseProfile(f, {"R1", "C2", "L3"});
         f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
-        f.SE2->setValue(3);
+        f.profileControl->SE2->setValue(3);
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QCOMPARE(f.SG->Cells().RowCount(), 4);
         for (int i = 1; i <= 3; ++i) QCOMPARE(f.SG->Cells().Cell(i, 0), QString::number(i));
@@ -181,7 +182,7 @@ class RecordingTest : public QObject {
         QVERIFY(f.SG->Cells().Cell(3, 2).contains("1,5"));
         QCOMPARE(f.SG->Cells().Cell(1, 2), QString());
         QCOMPARE(f.SG->Cells().Cell(2, 2), QString());
-        QCOMPARE(f.SE2->value(), 3);
+        QCOMPARE(f.profileControl->SE2->value(), 3);
         QCOMPARE(f.SG->Cells().RowCount(), 4);
         // Both reports are in the journal, the rewrite as a line of its own.
         const auto journal = Journal(f.log->JournalPath());
@@ -272,16 +273,16 @@ class RecordingTest : public QObject {
         f.profiles.LoadProfileEntry = [&loaded](int n) { loaded << n; };
         f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
-        f.SE2->setValue(1);
-        f.SE2->stepBy(1);
+        f.profileControl->SE2->setValue(1);
+        f.profileControl->SE2->stepBy(1);
         QCOMPARE(loaded, QList<int>{2});
         QCOMPARE(f.SG->Row(), 2);
         QCOMPARE(f.SG->Col(), 1);
-        QVERIFY(f.BB2->isEnabled());
-        f.SE2->stepBy(1);  // the free slot
+        QVERIFY(f.profileControl->BB2->isEnabled());
+        f.profileControl->SE2->stepBy(1);  // the free slot
         QCOMPARE(loaded, QList<int>{2});
-        QVERIFY(!f.BB2->isEnabled());
-        f.SE2->stepBy(-1);
+        QVERIFY(!f.profileControl->BB2->isEnabled());
+        f.profileControl->SE2->stepBy(-1);
         QCOMPARE(loaded, (QList<int>{2, 2}));
     }
 
@@ -329,9 +330,9 @@ class RecordingTest : public QObject {
         f.profiles.ProfileCount = [count] { return count; };
         f.state.ProfileCount = count;
         f.profiles.ReopenProfile = [] { return false; };
-        f.CBox6->clear();
-        f.CBox6->addItems(names);
-        f.SE2->setMaximum(count + 1);
+        f.profileControl->CBox6->clear();
+        f.profileControl->CBox6->addItems(names);
+        f.profileControl->SE2->setMaximum(count + 1);
     }
 
     std::unique_ptr<ShownForm> w_;

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/main.h"
+#include "control/profile_control.h"
 #include "control/reference_editor.h"
 #include "support/form_fixture.h"
 #include "support/rlcd_frames.h"
@@ -167,7 +168,7 @@ class ReferenceEditorTest : public QObject {
         QFETCH(QString, box);
         QFETCH(int, item);
         QFETCH(QString, typing);
-        f_->SB4->setChecked(false);
+        f_->profileControl->SB4->setChecked(false);
         f_->reference->E2->setText("1");
         f_->reference->CBox1->setCurrentIndex(1);
         f_->reference->CBox11->setCurrentIndex(logcore::secondary::Q);
@@ -193,7 +194,7 @@ class ReferenceEditorTest : public QObject {
     // Chosen from the list, a tolerance moves the focus on at once.
     void chosenToleranceMovesTheFocusOn() {
         for (auto [box, next] :
-             {std::pair<QComboBox*, QWidget*>{f_->reference->CBox5, f_->SE2},
+             {std::pair<QComboBox*, QWidget*>{f_->reference->CBox5, f_->profileControl->SE2},
               std::pair<QComboBox*, QWidget*>{f_->reference->CBox51, f_->reference->CBox2}}) {
             QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
             box->showPopup();
@@ -281,7 +282,7 @@ class ReferenceEditorTest : public QObject {
         QTest::mouseClick(f_->reference->E2, Qt::LeftButton);
         f_->reference->E2->selectAll();
         QTest::keyClicks(f_->reference->E2, "1k");
-        f_->SB4->setChecked(false);
+        f_->profileControl->SB4->setChecked(false);
         FeedRlcd(*f_, {.rs = 1004.0f});
         QCOMPARE(f_->screen.State().ToleranceVerdict, 0);
     }
@@ -291,7 +292,7 @@ class ReferenceEditorTest : public QObject {
     void emptiedReferenceLeavesNoOldDeviationInTheRow() {
         TForm1& f = *f_;
         f.state.MeterConnected = true;
-        f.SB4->setChecked(false);
+        f.profileControl->SB4->setChecked(false);
         f.reference->CBox5->setCurrentIndex(5);  // 2%
         emit f.reference->CBox5->activated(5);
         FeedRlcd(f, {.rs = 1000.0f});  // against 10000 Ом: -90 %
@@ -353,7 +354,7 @@ class ReferenceEditorTest : public QObject {
         emit f.reference->CBox5->activated(1);
         QCOMPARE(f.reference->CBox5->currentText(), QString("0.2%"));
         f.reference->E2->setText("1000");
-        f.SB4->setChecked(false);
+        f.profileControl->SB4->setChecked(false);
         FeedRlcd(f, {.rs = 1001.5f});  // +0.15 %
         QCOMPARE(f.screen.State().ToleranceVerdict, 0);
         FeedRlcd(f, {.rs = 1003.0f});  // +0.3 %

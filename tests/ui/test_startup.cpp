@@ -19,6 +19,7 @@
 #include "app/settings_controller.h"
 #include "connection/connection_manager.h"
 #include "control/language_control.h"
+#include "control/profile_control.h"
 #include "settings/codepage.h"
 #include "support/failing_disk.h"
 
@@ -87,7 +88,7 @@ class StartupTest : public QObject {
         QVERIFY(!form->connection->CheckBox_connect_auto->isChecked());
         QVERIFY(form->RB1->isChecked());
         QCOMPARE(form->language->LangCombo1->currentIndex(), 0);
-        QVERIFY(!form->SB3->isEnabled());
+        QVERIFY(!form->profileControl->SB3->isEnabled());
     }
 
     void storedChoicesAreRestored_data() {
@@ -116,7 +117,7 @@ class StartupTest : public QObject {
             QVERIFY(form->RB1->isChecked());
         QCOMPARE(form->language->LangCombo1->currentIndex(), expectedLanguage);
         QCOMPARE(form->language->Engine().CurrentIndex(), expectedLanguage);
-        QCOMPARE(form->SB1->text() == "Создать", expectedLanguage == 0);
+        QCOMPARE(form->profileControl->SB1->text() == "Создать", expectedLanguage == 0);
     }
 
     void anyNonZeroAutoConnectByteChecksTheBoxAndIsStoredAsOne() {
@@ -133,10 +134,10 @@ class StartupTest : public QObject {
         auto form = Start(SettingsBytes(path1251, path1251.size(), 0, 0, 0));
         QCOMPARE(form->state.ProfilePath, path);
         QCOMPARE(form->state.ProfileName, QString(" a"));
-        QCOMPARE(form->JvP8->text(), QString("Профиль a"));
+        QCOMPARE(form->profileControl->JvP8->text(), QString("Профиль a"));
         QCOMPARE(form->state.ProfileCount, 3);
-        QCOMPARE(form->SE2->maximum(), 4);
-        QVERIFY(form->SB3->isEnabled());
+        QCOMPARE(form->profileControl->SE2->maximum(), 4);
+        QVERIFY(form->profileControl->SB3->isEnabled());
     }
 
     void cyrillicProfilePathRoundTrips() {
@@ -169,11 +170,12 @@ class StartupTest : public QObject {
             Start(SettingsBytes(bytes, storedLength ? storedLength : bytes.size(), 1, 1, 2));
         QVERIFY(form->state.ProfilePath.isEmpty());
         // No profile name after the caption, which follows the stored language.
-        QCOMPARE(form->JvP8->text(), QString::fromStdString(form->lexicons.D1.GetItem(0)));
-        QVERIFY(!form->SB3->isEnabled());
+        QCOMPARE(form->profileControl->JvP8->text(),
+                 QString::fromStdString(form->lexicons.D1.GetItem(0)));
+        QVERIFY(!form->profileControl->SB3->isEnabled());
         // The other fields are still read.
         QCOMPARE(form->language->LangCombo1->currentIndex(), 1);
-        QCOMPARE(form->JvP8->text(), QString("Profile"));
+        QCOMPARE(form->profileControl->JvP8->text(), QString("Profile"));
         QVERIFY(form->connection->CheckBox_connect_auto->isChecked());
         QVERIFY(form->RB3->isChecked());
     }

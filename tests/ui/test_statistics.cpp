@@ -18,6 +18,7 @@
 
 #include "app/log_table.h"
 #include "app/main.h"
+#include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "control/statistics_control.h"
@@ -67,7 +68,7 @@ class StatisticsTest : public QObject {
     void init() {
         fixture_ = std::make_unique<FormFixture>();
         f_ = fixture_->form.get();
-        f_->SB4->setChecked(false);
+        f_->profileControl->SB4->setChecked(false);
         f_->show();
         // Sorted against 1 kOhm at 5 %.
         f_->reference->CBox2->setCurrentIndex(0);
@@ -170,7 +171,7 @@ class StatisticsTest : public QObject {
         f.recording->CBox10Click();
         f.recording->SP1->setEnabled(true);
         f.recording->SP1->click();
-        f.SE2->setValue(1);
+        f.profileControl->SE2->setValue(1);
         Feed(f, 1000.0f);
         Feed(f, 1100.0f);
         f.statistics->BStatClick();

@@ -17,6 +17,7 @@
 #include "control/front_panel.h"
 #include "control/language_control.h"
 #include "control/picker_control.h"
+#include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "support/form_fixture.h"
@@ -65,8 +66,8 @@ class WindowTest : public QObject {
     void startsWithRecordingAndSavingDisabledAndProfileEditingDown() {
         TForm1& f = *form_;
         QVERIFY(!f.recording->SP1->isEnabled());
-        QVERIFY(!f.SB3->isEnabled());
-        QVERIFY(f.SB4->isCheckable() && f.SB4->isChecked());
+        QVERIFY(!f.profileControl->SB3->isEnabled());
+        QVERIFY(f.profileControl->SB4->isCheckable() && f.profileControl->SB4->isChecked());
         QVERIFY(f.recording->SP1->isCheckable() && !f.recording->SP1->isChecked());
         QCOMPARE(f.recording->SP1->text(), QString("Пуск"));
         QCOMPARE(f.connection->B2->text(), QString("Подключить"));
@@ -177,13 +178,13 @@ class WindowTest : public QObject {
         QVERIFY(!f.reference->CBox4->isVisibleTo(&f));
         QCOMPARE(f.reference->CBox5->currentText(), QString("выкл."));
         QCOMPARE(f.reference->CBox5->maxVisibleItems(), 16);
-        QCOMPARE(f.CBox6->maxVisibleItems(), 20);
-        QCOMPARE(f.CBox6->lineEdit()->maxLength(), 18);
+        QCOMPARE(f.profileControl->CBox6->maxVisibleItems(), 20);
+        QCOMPARE(f.profileControl->CBox6->lineEdit()->maxLength(), 18);
         for (QLineEdit* e : {f.reference->E2, f.reference->E11}) {
             QCOMPARE(e->text(), QString("10000"));
             QCOMPARE(e->maxLength(), 7);
         }
-        QVERIFY(!f.BB2->isVisibleTo(&f));
+        QVERIFY(!f.profileControl->BB2->isVisibleTo(&f));
     }
 
     void timersHaveTheirIntervalsAndOnlyTheLinkWatchRuns_data() {

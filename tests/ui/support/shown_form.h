@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/main.h"
+#include "control/profile_control.h"
 #include "support/form_fixture.h"
 #include "support/pty_port.h"
 
@@ -37,7 +38,7 @@ struct ShownForm {
     // Connected with profile editing off: settings commands go out.
     void Connect() {
         form->state.MeterConnected = true;
-        form->SB4->setChecked(false);
+        form->profileControl->SB4->setChecked(false);
     }
 };
 
