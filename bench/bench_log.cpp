@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/log_table.h"
 #include "app/main.h"
+#include "control/log_table.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "protocol/frame.h"
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     const double fullMiB = ResidentMiB();
     const double at100000 = AppendMicros(form, 100000, repeats);
 
-    std::printf("grid rows: %d\n", form.SG->Cells().RowCount() - 1);
+    std::printf("grid rows: %d\n", form.log->SG->Cells().RowCount() - 1);
     std::printf("append at row 10:      %8.1f us (median of %d)\n", at10, repeats);
     std::printf("append at row 100000:  %8.1f us (median of %d)\n", at100000, repeats);
     std::printf("ratio 100000 / 10:     %8.2f\n", at100000 / at10);

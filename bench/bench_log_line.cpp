@@ -15,9 +15,9 @@
 #include "cli/line_sink.h"
 #include "cli/log_pipeline.h"
 #include "cli/options.h"
-#include "support/english.h"
 #include "linkcore/chunk.h"
 #include "sim/meter.h"
+#include "support/english.h"
 
 namespace {
 

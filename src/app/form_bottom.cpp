@@ -15,6 +15,7 @@
 #include "control/action_notes.h"
 #include "control/export_control.h"
 #include "control/journal_view.h"
+#include "control/log_table.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
@@ -75,10 +76,7 @@ void TForm1::BuildBottomArea(QWidget* parent) {
     column->addWidget(Panel10, 1);
     auto* grid = new QVBoxLayout(Panel10);
     grid->setContentsMargins(0, 0, 0, 0);
-    SG = new LogGrid(Panel10);
-    SG->setObjectName("SG");
-    widgets::SetPixelFont(SG, 15, false);
-    grid->addWidget(SG);
+    grid->addWidget(log->BuildGrid(Panel10));
     notes->BuildNoteLine(Panel10);
     grid->addWidget(notes->LNote);
 }
@@ -136,7 +134,10 @@ void TForm1::BuildRecordingArea(QFrame* area) {
     grid->addLayout(twoLines(r.Label3, r.Label2), 1, 0);
     grid->addWidget(r.CB1, 1, 1);
     grid->addWidget(r.SP1, 0, 2, 2, 1);
-    grid->addWidget(exportControl->BuildButton(Panel13), 0, 3);
+    QPushButton* toFile = exportControl->BuildButton(Panel13);
+    // Between SP1 and B5 in the language files, as it always stood.
+    toFile->stackUnder(r.B5);
+    grid->addWidget(toFile, 0, 3);
     grid->addWidget(r.B5, 1, 3);
     grid->addWidget(statistics->BuildButton(Panel13), 0, 4);
     grid->addWidget(journalView->BuildButton(Panel13), 1, 4);

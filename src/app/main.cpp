@@ -22,7 +22,6 @@
 #include <array>
 #include <cstdio>
 
-#include "app/log_table.h"
 #include "app/settings_controller.h"
 #include "app/window_placement.h"
 #include "connection/connection_manager.h"
@@ -34,6 +33,7 @@
 #include "control/keyboard_control.h"
 #include "control/lang_client.h"
 #include "control/language_control.h"
+#include "control/log_table.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
 #include "control/publish_control.h"
@@ -115,8 +115,6 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
                            L_RLC_avto, L_Sec_RLC, L_SER_PER, L_SER_PER1, L_Source_RLC, RD_prim_R,
                            RD_V});
     const QString settingsFolder = SettingsFolderOf(ports);
-    const QString journalFolder = settingsFolder + "/journal";
-    log = new LogTable(*this, journalFolder, this);
     connect(log, &LogTable::RowAppended, statistics, &StatisticsControl::RowAppended);
     connect(log, &LogTable::LogEmptied, statistics, &StatisticsControl::LogEmptied);
     connect(log, &LogTable::LogEmptied, sweep, &SweepControl::ApplyTexts);
@@ -347,7 +345,7 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
         this);
     reference = new ReferenceEditor(this);
     RecordingControl::Log logged;
-    logged.grid = [this]() -> LogGrid& { return *SG; };
+    logged.grid = [this]() -> LogGrid& { return *log->SG; };
     logged.reset = [this](int rows) { log->ResetLogTable(rows); };
     logged.writeHeaders = [this] { log->SetLogHeaders(); };
     logged.select = [this](int row, int column) { log->SelectGridCell(row, column); };
@@ -363,7 +361,7 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     };
     profileWindow.showSettings = [this] { view.ShowSettings(); };
     profileWindow.resetDisplayColour = [this] { SetDisplayColour(Panel_RLCD, kDisplayColour); };
-    profileWindow.grid = [this]() -> LogGrid& { return *SG; };
+    profileWindow.grid = [this]() -> LogGrid& { return *log->SG; };
     profileWindow.resetLog = [this](int rows) { log->ResetLogTable(rows); };
     profileWindow.selectCell = [this](int row, int column) { log->SelectGridCell(row, column); };
     profileControl =
@@ -387,12 +385,12 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     auto opener = ports.openDocument ? std::move(ports.openDocument) : [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
-    ExportControl::Log exported{[this]() -> const LogGrid& { return *SG; },
+    ExportControl::Log exported{[this]() -> const LogGrid& { return *log->SG; },
                                 [this] { return log->LogPosition(); }};
     exportControl =
         new ExportControl(lexicons, *notes, std::move(exported),
                           SettingsFolderOf(ports) + "/exports", std::move(opener), this);
-    JournalView::Grid shownIn{[this]() -> LogGrid& { return *SG; },
+    JournalView::Grid shownIn{[this]() -> LogGrid& { return *log->SG; },
                               [this] { return recording->SE1->maximum(); }};
     journalView = new JournalView(lexicons, *notes, std::move(shownIn),
                                   SettingsFolderOf(ports) + "/journal", this);
@@ -414,6 +412,14 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     sorting = new SortingControl(lexicons, state, screen, *reference, std::move(sorted),
                                  SettingsFolderOf(ports) + "/" + settings::kSortingChoicesFileName,
                                  std::move(ports.demoParts), this);
+    auto shownReadings = [this] {
+        return logcore::TShownReadings{
+            L_Prim_RLC->text().toStdString(), L_prim_n->text().toStdString(),
+            L_Sec_RLC->text().toStdString(), L_sec_n->text().toStdString()};
+    };
+    log = new LogTable(lexicons, screen,
+                       {*recording, *profileControl, profiles, *reference, *sorting, *notes},
+                       std::move(shownReadings), SettingsFolderOf(ports) + "/journal", this);
 }
 
 void TForm1::BuildHiddenParts() {

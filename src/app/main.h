@@ -123,7 +123,7 @@ class TForm1 : public QMainWindow {
     FrontPanel* frontPanel;
     LanguageControl* language = nullptr;
     ReferenceEditor* reference;
-    LogTable* log;
+    LogTable* log = nullptr;
     RecordingControl* recording;
     ProfileControl* profileControl = nullptr;
     ExportControl* exportControl;
@@ -161,8 +161,6 @@ class TForm1 : public QMainWindow {
     QFrame* P16;
     QGroupBox* RG1;
     QRadioButton *RB1, *RB2, *RB3, *RB4;
-
-    LogGrid* SG;
 
     QTimer* T33;
 

@@ -91,6 +91,14 @@ bool RecordingControl::Running() const {
     return SP1->isChecked();
 }
 
+int RecordingControl::StartPosition() const {
+    return SE1->value();
+}
+
+void RecordingControl::SetStartPosition(int position) {
+    SE1->setValue(position);
+}
+
 void RecordingControl::SP1Click() {
     const auto& d1 = lexicons_.D1;
     if (SP1->isChecked()) {

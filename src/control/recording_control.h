@@ -72,6 +72,9 @@ class RecordingControl : public QObject {
 
     TLogMode Mode() const;
     bool Running() const;
+    // The position the next single-part row goes to (SE1).
+    int StartPosition() const;
+    void SetStartPosition(int position);
     // Enables or disables SP1 for starting a run (connected, no hold, no profile
     // editing). A running SP1 stays enabled so the run can always be stopped; a
     // disable waits until the run ends.

@@ -14,9 +14,9 @@
 #include <QTest>
 #include <cstdio>
 
-#include "app/log_table.h"
 #include "cli/log_pipeline.h"
 #include "control/action_notes.h"
+#include "control/log_table.h"
 #include "control/publish_control.h"
 #include "control/recording_control.h"
 #include "i18n/lexicon.h"

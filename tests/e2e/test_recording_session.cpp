@@ -4,10 +4,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/log_table.h"
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "connection/serial_link.h"
+#include "control/log_table.h"
 #include "control/recording_control.h"
 #include "log/journal.h"
 #include "support/demo_session.h"
@@ -38,7 +38,7 @@ class RecordingSessionTest : public QObject {
 
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QVERIFY(f.recording->SP1->isChecked());
-        const LogTableModel& cells = f.SG->Cells();
+        const LogTableModel& cells = f.log->SG->Cells();
         QTRY_VERIFY_WITH_TIMEOUT(!cells.Cell(3, 0).isEmpty(), 15000);
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QVERIFY(!f.recording->SP1->isChecked());

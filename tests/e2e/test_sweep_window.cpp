@@ -21,6 +21,7 @@
 
 #include "app/main.h"
 #include "control/export_control.h"
+#include "control/log_table.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/sweep_control.h"
@@ -126,7 +127,7 @@ class SweepWindowTest : public QObject {
         QCOMPARE(after.LevelIndex(), before.LevelIndex());
         QCOMPARE(after.Series(), before.Series());
         QVERIFY(f.recording->SP1->isEnabled());
-        QVERIFY(f.SG->Cells().Cell(1, 0).isEmpty());
+        QVERIFY(f.log->SG->Cells().Cell(1, 0).isEmpty());
 
         // A second sweep is overlaid with its own name.
         f.profileControl->CBox6->setEditText("C7");

@@ -20,12 +20,12 @@
 #include <functional>
 #include <memory>
 
-#include "app/log_table.h"
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
 #include "control/export_control.h"
 #include "control/journal_view.h"
+#include "control/log_table.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "export/si_sheet.h"
@@ -204,7 +204,7 @@ class ExportTest : public QObject {
         QVERIFY(
             f.connection->Memo1->toPlainText().contains("Таблица записана в файл: " + opened_[0]));
         // The note line takes room from the grid, never the readings.
-        QVERIFY(OnForm(f.notes->LNote).top() >= OnForm(f.SG).bottom());
+        QVERIFY(OnForm(f.notes->LNote).top() >= OnForm(f.log->SG).bottom());
         QCOMPARE(OnForm(f.Panel_RLCD), readings);
         QVERIFY(!OnForm(f.notes->LNote).intersects(readings));
         QVERIFY(f.rect().contains(OnForm(f.notes->LNote)));
@@ -233,7 +233,7 @@ class ExportTest : public QObject {
         const QString journal = f.log->JournalPath();
         QVERIFY(!journal.isEmpty());
         QTest::mouseClick(f.recording->B5, Qt::LeftButton);
-        QVERIFY(f.SG->Cells().Cell(1, 0).isEmpty());
+        QVERIFY(f.log->SG->Cells().Cell(1, 0).isEmpty());
 
         QString startedIn;
         OnDialog([&](QFileDialog& dialog) {
@@ -243,9 +243,9 @@ class ExportTest : public QObject {
         });
         QTest::mouseClick(f.journalView->BJournal, Qt::LeftButton);
         QCOMPARE(startedIn, QDir(dir_->path() + "/journal").absolutePath());
-        QVERIFY(f.SG->ShowsOther());
-        QCOMPARE(f.SG->Shown().Cell(3, 0), QString("3"));
-        QVERIFY(f.SG->Cells().Cell(1, 0).isEmpty());  // the log itself stays empty
+        QVERIFY(f.log->SG->ShowsOther());
+        QCOMPARE(f.log->SG->Shown().Cell(3, 0), QString("3"));
+        QVERIFY(f.log->SG->Cells().Cell(1, 0).isEmpty());  // the log itself stays empty
         QCOMPARE(f.journalView->BJournal->text(), QString("К таблице"));
         QVERIFY(f.notes->LNote->text().contains(QDir::toNativeSeparators(journal)));
 
@@ -258,8 +258,8 @@ class ExportTest : public QObject {
 
         // The next recorded row goes to the log, which is shown again.
         FeedRlcd(f, {.hold = true});
-        QVERIFY(!f.SG->ShowsOther());
-        QCOMPARE(f.SG->Cells().Cell(1, 0), QString("1"));
+        QVERIFY(!f.log->SG->ShowsOther());
+        QCOMPARE(f.log->SG->Cells().Cell(1, 0), QString("1"));
         QCOMPARE(f.journalView->BJournal->text(), QString("Журнал…"));
     }
 
@@ -269,11 +269,11 @@ class ExportTest : public QObject {
         const QString journal = f.log->JournalPath();
         f.journalView->SetChooser([&](const QString&) { return journal; });
         QTest::mouseClick(f.journalView->BJournal, Qt::LeftButton);
-        QVERIFY(f.SG->ShowsOther());
+        QVERIFY(f.log->SG->ShowsOther());
         QVERIFY(f.notes->LNote->isVisible());
         QTest::mouseClick(f.journalView->BJournal, Qt::LeftButton);
-        QVERIFY(!f.SG->ShowsOther());
-        QCOMPARE(f.SG->Cells().Cell(1, 0), QString("1"));
+        QVERIFY(!f.log->SG->ShowsOther());
+        QCOMPARE(f.log->SG->Cells().Cell(1, 0), QString("1"));
         QVERIFY(!f.notes->LNote->isVisible());  // it no longer says which journal is shown
     }
 
@@ -298,8 +298,8 @@ class ExportTest : public QObject {
         });
         Press(f, Qt::Key_J, Qt::ControlModifier);
         QVERIFY(asked);
-        QVERIFY(!f.SG->ShowsOther());
-        QCOMPARE(f.SG->Cells().Cell(2, 0), QString("2"));
+        QVERIFY(!f.log->SG->ShowsOther());
+        QCOMPARE(f.log->SG->Cells().Cell(2, 0), QString("2"));
         QCOMPARE(f.recording->SE1->value(), position);
 
         OnDialog([&](QFileDialog& dialog) {
@@ -310,14 +310,14 @@ class ExportTest : public QObject {
             QTest::keyClick(name, Qt::Key_Return);
         });
         Press(f, Qt::Key_J, Qt::ControlModifier);
-        QVERIFY(f.SG->ShowsOther());
-        QCOMPARE(f.SG->Shown().Cell(2, 0), QString("2"));
+        QVERIFY(f.log->SG->ShowsOther());
+        QCOMPARE(f.log->SG->Shown().Cell(2, 0), QString("2"));
 
         Press(f, Qt::Key_Escape);
-        QVERIFY(f.SG->ShowsOther());
+        QVERIFY(f.log->SG->ShowsOther());
         Press(f, Qt::Key_J, Qt::ControlModifier);
-        QVERIFY(!f.SG->ShowsOther());
-        QCOMPARE(f.SG->Cells().Cell(2, 0), QString("2"));
+        QVERIFY(!f.log->SG->ShowsOther());
+        QCOMPARE(f.log->SG->Cells().Cell(2, 0), QString("2"));
         QCOMPARE(f.recording->SE1->value(), position);
         QCOMPARE(f.log->LogPosition(), 3);
     }
@@ -341,8 +341,8 @@ class ExportTest : public QObject {
         copy.close();
 
         QVERIFY(f.journalView->Open(path));
-        QCOMPARE(f.SG->Shown().RowCount(), 4);
-        QCOMPARE(f.SG->Shown().Cell(3, 0), QString("3"));
+        QCOMPARE(f.log->SG->Shown().RowCount(), 4);
+        QCOMPARE(f.log->SG->Shown().Cell(3, 0), QString("3"));
         QVERIFY2(f.notes->LNote->text().endsWith("не показаны строки с позицией вне таблицы: 1"),
                  qPrintable(f.notes->LNote->text()));
     }
@@ -357,8 +357,8 @@ class ExportTest : public QObject {
         file.close();
         for (const QString& path : {bad, dir_->path() + "/missing.csv", dir_->path()}) {
             QVERIFY(!f.journalView->Open(path));
-            QVERIFY(!f.SG->ShowsOther());
-            QCOMPARE(f.SG->Cells().Cell(1, 0), QString("1"));
+            QVERIFY(!f.log->SG->ShowsOther());
+            QCOMPARE(f.log->SG->Cells().Cell(1, 0), QString("1"));
             QVERIFY2(f.notes->LNote->text().startsWith(
                          "Журнал не открывается: " + QDir::toNativeSeparators(path) + " ("),
                      qPrintable(f.notes->LNote->text()));

@@ -19,6 +19,7 @@
 #include "control/export_control.h"
 #include "control/front_panel.h"
 #include "control/language_control.h"
+#include "control/log_table.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
@@ -86,8 +87,8 @@ void PressText(TForm1& f, const QString& text) {
 
 int FilledRows(const TForm1& f) {
     int n = 0;
-    for (int r = 1; r < f.SG->Cells().RowCount(); ++r)
-        if (!f.SG->Cells().Cell(r, 0).isEmpty()) ++n;
+    for (int r = 1; r < f.log->SG->Cells().RowCount(); ++r)
+        if (!f.log->SG->Cells().Cell(r, 0).isEmpty()) ++n;
     return n;
 }
 
@@ -415,7 +416,7 @@ class KeyboardTest : public QObject {
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QVERIFY(!f.recording->SP1->isChecked());
         QCOMPARE(f.recording->SP1->text(), QString("Пуск"));
-        QVERIFY(f.SG->isEnabled());
+        QVERIFY(f.log->SG->isEnabled());
         // Stopped, the start follows what a start needs.
         QCOMPARE(f.recording->SP1->isEnabled(), during == "SP3");
         const int rows = FilledRows(f);

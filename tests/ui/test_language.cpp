@@ -22,6 +22,7 @@
 #include "app/settings_controller.h"
 #include "connection/connection_manager.h"
 #include "control/language_control.h"
+#include "control/log_table.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
 #include "control/qt_translations.h"
@@ -183,18 +184,20 @@ class LanguageTest : public QObject {
     void pickingTheCurrentEntryDoesNothing() {
         TForm1& f = *f_;
         f.connection->T3->stop();
-        f.SG->Cells().SetCell(0, 0, QString("kept"));
+        f.log->SG->Cells().SetCell(0, 0, QString("kept"));
         Pick(f, 0);
         QVERIFY(!f.connection->T3->isActive());  // no query: the link was not dropped
         QCOMPARE(QFile(fixture_->settingsDir.path() + "/1.dat").size(), 0);  // nothing stored
-        QCOMPARE(f.SG->Cells().Cell(0, 0), QString("kept"));  // no reload: the log is untouched
+        QCOMPARE(f.log->SG->Cells().Cell(0, 0),
+                 QString("kept"));  // no reload: the log is untouched
 
         Pick(f, 1);
         f.connection->T3->stop();
-        f.SG->Cells().SetCell(0, 0, QString("kept"));
+        f.log->SG->Cells().SetCell(0, 0, QString("kept"));
         Pick(f, 1);
         QVERIFY(!f.connection->T3->isActive());
-        QCOMPARE(f.SG->Cells().Cell(0, 0), QString("kept"));  // no reload: the log is untouched
+        QCOMPARE(f.log->SG->Cells().Cell(0, 0),
+                 QString("kept"));  // no reload: the log is untouched
     }
 
     void everyVisibleTextIsTheShippedEnglishAfterTheSwitch() {
@@ -242,18 +245,18 @@ class LanguageTest : public QObject {
     void switchEmptiesTheLogAndRetitles() {
         TForm1& f = *f_;
         f.state.ProfileName = " a";
-        f.SG->Cells().SetCell(3, 2, QString("12,5 кОм"));
+        f.log->SG->Cells().SetCell(3, 2, QString("12,5 кОм"));
         f.recording->SE1->setValue(40);
         Pick(f, 1);
-        QVERIFY(f.SG->Cells().Cell(3, 2).isEmpty());
+        QVERIFY(f.log->SG->Cells().Cell(3, 2).isEmpty());
         QCOMPARE(f.recording->SE1->value(), 1);
-        QCOMPARE(f.SG->Cells().Cell(0, 0), QString("Position"));
-        QCOMPARE(f.SG->Cells().Cell(0, 9), QString("Sec.% dev."));
+        QCOMPARE(f.log->SG->Cells().Cell(0, 0), QString("Position"));
+        QCOMPARE(f.log->SG->Cells().Cell(0, 9), QString("Sec.% dev."));
         QCOMPARE(f.profileControl->JvP8->text(), QString("Profile a"));
         QCOMPARE(f.JvP1->text(), QString("Reference data"));
         QCOMPARE(f.JvP11->text(), QString("Data recording"));
         Pick(f, 0);
-        QCOMPARE(f.SG->Cells().Cell(0, 0), QString("Позиция"));
+        QCOMPARE(f.log->SG->Cells().Cell(0, 0), QString("Позиция"));
         QCOMPARE(f.profileControl->JvP8->text(), QString("Профиль a"));
     }
 

@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/log_table.h"
 #include "app/main.h"
+#include "control/log_table.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
@@ -25,17 +25,17 @@ const QStringList kHeaders = {"Позиция", "Время",   "Основно�
 
 QStringList Row(const TForm1& f, int row) {
     QStringList cells;
-    for (int c = 0; c < LogTableModel::kColumns; ++c) cells << f.SG->Cells().Cell(row, c);
+    for (int c = 0; c < LogTableModel::kColumns; ++c) cells << f.log->SG->Cells().Cell(row, c);
     return cells;
 }
 
 QColor Background(const TForm1& f, int row, int column) {
-    const LogTableModel& m = f.SG->Cells();
+    const LogTableModel& m = f.log->SG->Cells();
     return m.data(m.index(row - 1, column), Qt::BackgroundRole).value<QColor>();
 }
 
 QColor Foreground(const TForm1& f, int row, int column) {
-    const LogTableModel& m = f.SG->Cells();
+    const LogTableModel& m = f.log->SG->Cells();
     return m.data(m.index(row - 1, column), Qt::ForegroundRole).value<QColor>();
 }
 
@@ -64,13 +64,14 @@ class LogTableTest : public QObject {
 
     void startUpShowsTheSixteenRowMeasurementLayout() {
         TForm1& f = *f_;
-        QCOMPARE(f.SG->Cells().RowCount(), 16);
-        QCOMPARE(f.SG->model()->rowCount(), 15);  // row 0 is the view's header
+        QCOMPARE(f.log->SG->Cells().RowCount(), 16);
+        QCOMPARE(f.log->SG->model()->rowCount(), 15);  // row 0 is the view's header
         QCOMPARE(Row(f, 0), kHeaders);
         for (int c = 0; c < LogTableModel::kColumns; ++c)
-            QCOMPARE(f.SG->model()->headerData(c, Qt::Horizontal).toString(), kHeaders[c]);
+            QCOMPARE(f.log->SG->model()->headerData(c, Qt::Horizontal).toString(), kHeaders[c]);
         const int widths[] = {68, 133, 131, 128, 50, 83, 73, 96, 105, 107};
-        for (int c = 0; c < LogTableModel::kColumns; ++c) QCOMPARE(f.SG->columnWidth(c), widths[c]);
+        for (int c = 0; c < LogTableModel::kColumns; ++c)
+            QCOMPARE(f.log->SG->columnWidth(c), widths[c]);
         QCOMPARE(f.recording->SE1->value(), 1);
         for (int r = 1; r < 16; ++r) QCOMPARE(Row(f, r).join(""), QString());
     }
@@ -95,17 +96,17 @@ class LogTableTest : public QObject {
         QCOMPARE(Row(f, 4).join(""), QString());
         QCOMPARE(f.recording->SE1->value(), 4);
         QCOMPARE(f.log->LogPosition(), 4);
-        QCOMPARE(f.SG->Cells().RowCount(), 16);
-        QCOMPARE(f.SG->Row(), 3);
+        QCOMPARE(f.log->SG->Cells().RowCount(), 16);
+        QCOMPARE(f.log->SG->Row(), 3);
     }
 
     void startPositionFortyGrowsTheGridAndMovesTheCursor() {
         TForm1& f = *f_;
         f.recording->SE1->setValue(40);
         f.log->AppendLogRow();
-        QCOMPARE(f.SG->Cells().RowCount(), 41);
-        QCOMPARE(f.SG->Row(), 40);
-        QCOMPARE(f.SG->Cells().Cell(40, 0), QString("40"));
+        QCOMPARE(f.log->SG->Cells().RowCount(), 41);
+        QCOMPARE(f.log->SG->Row(), 40);
+        QCOMPARE(f.log->SG->Cells().Cell(40, 0), QString("40"));
         QCOMPARE(f.recording->SE1->value(), 41);
     }
 
@@ -113,9 +114,9 @@ class LogTableTest : public QObject {
         TForm1& f = *f_;
         f.recording->SE1->setValue(100000);
         f.log->AppendLogRow();
-        QCOMPARE(f.SG->Cells().RowCount(), 100001);
-        QCOMPARE(f.SG->Cells().Cell(100000, 0), QString("100000"));
-        QCOMPARE(f.SG->Row(), 100000);
+        QCOMPARE(f.log->SG->Cells().RowCount(), 100001);
+        QCOMPARE(f.log->SG->Cells().Cell(100000, 0), QString("100000"));
+        QCOMPARE(f.log->SG->Row(), 100000);
     }
 
     void firstTwoPositionsLeaveTheCursorAlone() {
@@ -123,10 +124,10 @@ class LogTableTest : public QObject {
         f.log->SelectGridCell(5, 2);
         f.log->AppendLogRow();
         f.log->AppendLogRow();
-        QCOMPARE(f.SG->Row(), 5);
+        QCOMPARE(f.log->SG->Row(), 5);
         f.log->AppendLogRow();
-        QCOMPARE(f.SG->Row(), 3);
-        QCOMPARE(f.SG->Col(), 2);
+        QCOMPARE(f.log->SG->Row(), 3);
+        QCOMPARE(f.log->SG->Col(), 2);
     }
 
     void bothTolerancesOffKeepAnOlderRejectMark() {
@@ -135,13 +136,13 @@ class LogTableTest : public QObject {
         FeedRlcd(f, {});
         f.recording->SE1->setValue(1);
         f.log->AppendLogRow();
-        QCOMPARE(f.SG->Cells().Cell(1, 7), QString("+"));
+        QCOMPARE(f.log->SG->Cells().Cell(1, 7), QString("+"));
         f.reference->CBox5->setEditText(f.reference->CBox5->itemText(0));
         FeedRlcd(f, {});
         f.recording->SE1->setValue(1);
         f.log->AppendLogRow();
-        QCOMPARE(f.SG->Cells().Cell(1, 7), QString("+"));
-        QCOMPARE(f.SG->Cells().Cell(1, 8), QString());
+        QCOMPARE(f.log->SG->Cells().Cell(1, 7), QString("+"));
+        QCOMPARE(f.log->SG->Cells().Cell(1, 8), QString());
     }
 
     // Each row keeps the colours of its own verdict, whatever later readings do.
@@ -168,7 +169,7 @@ class LogTableTest : public QObject {
                                  {"+", kRed, kRed, QColor()}};
         for (int r = 1; r <= 4; ++r) {
             const Expected& e = rows[r - 1];
-            QCOMPARE(f.SG->Cells().Cell(r, 7), e.mark);
+            QCOMPARE(f.log->SG->Cells().Cell(r, 7), e.mark);
             QCOMPARE(Background(f, r, 7), e.c7);
             QCOMPARE(Background(f, r, 8), e.c8);
             QCOMPARE(Background(f, r, 9), e.c9);
@@ -183,11 +184,11 @@ class LogTableTest : public QObject {
                 QVERIFY(display::ContrastRatio(Rgb(text), Rgb(fill)) >= display::kReadableContrast);
             }
         }
-        QCOMPARE(f.SG->Cells().Cell(1, 8), QString("-80,00"));
-        QCOMPARE(f.SG->Cells().Cell(1, 9), QString("100,00"));
-        QCOMPARE(f.SG->Cells().Cell(3, 9), QString("0,00"));
+        QCOMPARE(f.log->SG->Cells().Cell(1, 8), QString("-80,00"));
+        QCOMPARE(f.log->SG->Cells().Cell(1, 9), QString("100,00"));
+        QCOMPARE(f.log->SG->Cells().Cell(3, 9), QString("0,00"));
         // The header row is never coloured.
-        QCOMPARE(f.SG->model()->headerData(7, Qt::Horizontal, Qt::BackgroundRole), QVariant());
+        QCOMPARE(f.log->SG->model()->headerData(7, Qt::Horizontal, Qt::BackgroundRole), QVariant());
     }
 
     void rlcScreenTurnsRedOnARejectAndBackOnAPass() {
@@ -204,7 +205,7 @@ class LogTableTest : public QObject {
         f.reference->E2->setText("");
         FeedRlcd(f, {.powerSave = true});
         QCOMPARE(f.Panel_RLCD->palette().color(QPalette::Window), neutral);
-        QCOMPARE(f.SG->Cells().Cell(1, 0), QString());
+        QCOMPARE(f.log->SG->Cells().Cell(1, 0), QString());
     }
 
     void singlePartGridRefusesTheUsersCursorWhileStopped() {
@@ -212,20 +213,22 @@ class LogTableTest : public QObject {
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         f.log->SelectGridCell(1, 0);
-        const QModelIndex target = f.SG->model()->index(4, 3);
-        QTest::mouseClick(f.SG->viewport(), Qt::LeftButton, {}, f.SG->visualRect(target).center());
-        QCOMPARE(f.SG->Row(), 1);
-        QCOMPARE(f.SG->Col(), 0);
-        QTest::keyClick(f.SG, Qt::Key_Down);
-        QCOMPARE(f.SG->Row(), 1);
+        const QModelIndex target = f.log->SG->model()->index(4, 3);
+        QTest::mouseClick(f.log->SG->viewport(), Qt::LeftButton, {},
+                          f.log->SG->visualRect(target).center());
+        QCOMPARE(f.log->SG->Row(), 1);
+        QCOMPARE(f.log->SG->Col(), 0);
+        QTest::keyClick(f.log->SG, Qt::Key_Down);
+        QCOMPARE(f.log->SG->Row(), 1);
 
         // Multi mode allows it.
         f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
-        f.SG->Cells().SetRowCount(10);
-        QTest::mouseClick(f.SG->viewport(), Qt::LeftButton, {}, f.SG->visualRect(target).center());
-        QCOMPARE(f.SG->Row(), 5);
-        QCOMPARE(f.SG->Col(), 3);
+        f.log->SG->Cells().SetRowCount(10);
+        QTest::mouseClick(f.log->SG->viewport(), Qt::LeftButton, {},
+                          f.log->SG->visualRect(target).center());
+        QCOMPARE(f.log->SG->Row(), 5);
+        QCOMPARE(f.log->SG->Col(), 3);
     }
 
     void multiModeClickLoadsTheEntryOnlyFromTheFirstFourColumns() {

@@ -10,6 +10,7 @@
 
 #include "app/main.h"
 #include "connection/connection_manager.h"
+#include "control/log_table.h"
 #include "support/form_fixture.h"
 #include "window/log_grid.h"
 
@@ -41,18 +42,18 @@ class PlacementTest : public QObject {
         QCOMPARE(f.width(), 1024);
         const QRect reading = f.L_prim_n->geometry();
         const QRect reference = f.Panel7->geometry();
-        const int grid = f.SG->width();
+        const int grid = f.log->SG->width();
         const int memo = f.connection->Memo1->width();
         auto columns = [&f] {
             int sum = 0;
-            for (int c = 0; c < 10; ++c) sum += f.SG->columnWidth(c);
+            for (int c = 0; c < 10; ++c) sum += f.log->SG->columnWidth(c);
             return sum;
         };
         const int designColumns = columns();
 
         f.resize(1400, 760);
         QTRY_COMPARE(f.width(), 1400);
-        QTRY_COMPARE(f.SG->width(), grid + 376);
+        QTRY_COMPARE(f.log->SG->width(), grid + 376);
         QCOMPARE(f.connection->Memo1->width(), memo + 376);
         QVERIFY(f.JvPanel3->rect().contains(f.connection->Memo1->geometry()));
         QCOMPARE(f.L_prim_n->geometry(), reading);
@@ -60,8 +61,8 @@ class PlacementTest : public QObject {
         QCOMPARE(f.Panel7->geometry(), reference);
         // The columns take the room too.
         QCOMPARE(columns(), designColumns + 376);
-        QVERIFY(columns() <= f.SG->viewport()->width());
-        QCOMPARE(f.SG->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(columns() <= f.log->SG->viewport()->width());
+        QCOMPARE(f.log->SG->horizontalScrollBar()->maximum(), 0);
 
         f.resize(1024, 665);
         QTRY_COMPARE(f.width(), 1024);

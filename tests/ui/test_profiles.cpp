@@ -17,13 +17,13 @@
 #include <QTimer>
 #include <span>
 
-#include "app/log_table.h"
 #include "app/main.h"
 #include "app/settings_controller.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/export_control.h"
 #include "control/front_panel.h"
+#include "control/log_table.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
@@ -366,14 +366,15 @@ class ProfilesTest : public QObject {
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         FeedRlcd(f, {.rs = 1500});
         const QStringList names{"Alpha", "Beta", "Gamma"};
-        for (int row = 1; row <= 3; ++row) QCOMPARE(f.SG->Cells().Cell(row, 1), names[row - 1]);
-        QVERIFY(!f.SG->Cells().Cell(2, 2).isEmpty());
+        for (int row = 1; row <= 3; ++row)
+            QCOMPARE(f.log->SG->Cells().Cell(row, 1), names[row - 1]);
+        QVERIFY(!f.log->SG->Cells().Cell(2, 2).isEmpty());
 
         // Another profile, opened in the same mode.
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         Open(Write("b.hex1", ProfileBytes({"One", "Two"})));
         QCOMPARE(f.profileControl->CBox6->count(), 2);
-        QCOMPARE(f.SG->Cells().Cell(2, 1), QString("Two"));
+        QCOMPARE(f.log->SG->Cells().Cell(2, 1), QString("Two"));
     }
 
     // The save dialog knows the extension, so a name typed without it still
@@ -620,21 +621,21 @@ class ProfilesTest : public QObject {
         Open(Write("a.hex1", ProfileBytes({"R1", "C2", "L3"})));
         f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
-        QCOMPARE(f.SG->Cells().Cell(0, 1), QString("Наименование"));
-        QCOMPARE(f.SG->Cells().Cell(2, 1), QString("C2"));
-        QCOMPARE(f.SG->Cells().Cell(2, 2), QString("C 1% 4,7нФ"));
-        QCOMPARE(f.SG->Cells().Cell(2, 7), QString("1сек"));
+        QCOMPARE(f.log->SG->Cells().Cell(0, 1), QString("Наименование"));
+        QCOMPARE(f.log->SG->Cells().Cell(2, 1), QString("C2"));
+        QCOMPARE(f.log->SG->Cells().Cell(2, 2), QString("C 1% 4,7нФ"));
+        QCOMPARE(f.log->SG->Cells().Cell(2, 7), QString("1сек"));
         w_->Connect();
         f.profileControl->SE2->setValue(2);
         f.recording->SP1->setEnabled(true);
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         FeedRlcd(f, {.rs = 1500});
-        QCOMPARE(f.SG->Cells().RowCount(), 4);
-        QCOMPARE(f.SG->Cells().Cell(0, 2), QString("Основной"));
-        QCOMPARE(f.SG->Cells().Cell(2, 1), QString("C2"));
-        QVERIFY(!f.SG->Cells().Cell(2, 2).isEmpty());
-        QVERIFY(f.SG->Cells().Cell(1, 2).isEmpty());
-        QVERIFY(f.SG->Cells().Cell(3, 2).isEmpty());
+        QCOMPARE(f.log->SG->Cells().RowCount(), 4);
+        QCOMPARE(f.log->SG->Cells().Cell(0, 2), QString("Основной"));
+        QCOMPARE(f.log->SG->Cells().Cell(2, 1), QString("C2"));
+        QVERIFY(!f.log->SG->Cells().Cell(2, 2).isEmpty());
+        QVERIFY(f.log->SG->Cells().Cell(1, 2).isEmpty());
+        QVERIFY(f.log->SG->Cells().Cell(3, 2).isEmpty());
     }
 
     void startUpRefusesADamagedRememberedProfile() {

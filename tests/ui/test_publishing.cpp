@@ -9,10 +9,10 @@
 #include <QTcpServer>
 #include <QTest>
 
-#include "app/log_table.h"
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
+#include "control/log_table.h"
 #include "control/publish_control.h"
 #include "control/publish_dialog.h"
 #include "settings/publish_settings.h"

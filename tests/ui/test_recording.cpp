@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/log_table.h"
 #include "app/main.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/log_table.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "log/journal.h"
@@ -33,8 +33,8 @@ void PressSpace(TForm1& f) {
 
 int FilledRows(const TForm1& f) {
     int n = 0;
-    for (int r = 1; r < f.SG->Cells().RowCount(); ++r)
-        if (!f.SG->Cells().Cell(r, 0).isEmpty()) ++n;
+    for (int r = 1; r < f.log->SG->Cells().RowCount(); ++r)
+        if (!f.log->SG->Cells().Cell(r, 0).isEmpty()) ++n;
     return n;
 }
 
@@ -80,7 +80,7 @@ class RecordingTest : public QObject {
         const bool recorded = blocker.isEmpty();
         QCOMPARE(FilledRows(f), recorded ? 1 : 0);
         QCOMPARE(f.recording->SE1->value(), recorded ? 2 : 1);
-        if (recorded) QCOMPARE(f.SG->Cells().Cell(1, 0), QString("1"));
+        if (recorded) QCOMPARE(f.log->SG->Cells().Cell(1, 0), QString("1"));
     }
 
     void spaceInMultiModePreparesTheGridFirst() {
@@ -92,10 +92,10 @@ class RecordingTest : public QObject {
         FeedRlcd(f, {});
         PressSpace(f);
         QVERIFY(f.recording->MultiLogPrepared());
-        QCOMPARE(f.SG->Cells().RowCount(), 4);
-        QCOMPARE(f.SG->Cells().Cell(2, 1), QString("C2"));
-        QCOMPARE(f.SG->Cells().Cell(2, 2), f.L_Prim_RLC->text() + " " + f.L_prim_n->text());
-        QCOMPARE(f.SG->Cells().Cell(1, 2), QString());
+        QCOMPARE(f.log->SG->Cells().RowCount(), 4);
+        QCOMPARE(f.log->SG->Cells().Cell(2, 1), QString("C2"));
+        QCOMPARE(f.log->SG->Cells().Cell(2, 2), f.L_Prim_RLC->text() + " " + f.L_prim_n->text());
+        QCOMPARE(f.log->SG->Cells().Cell(1, 2), QString());
     }
 
     // With no profile entries the grid is the header alone; the entry's row is
@@ -104,12 +104,12 @@ class RecordingTest : public QObject {
         TForm1& f = *w_->form;
         f.recording->CBox10->setCurrentIndex(1);
         f.recording->CBox10Click();
-        QCOMPARE(f.SG->Cells().RowCount(), 1);
+        QCOMPARE(f.log->SG->Cells().RowCount(), 1);
         FeedRlcd(f, {});
         PressSpace(f);
-        QCOMPARE(f.SG->Cells().RowCount(), 2);
-        QCOMPARE(f.SG->Cells().Cell(1, 0), QString("1"));
-        QCOMPARE(f.SG->model()->rowCount(), 1);
+        QCOMPARE(f.log->SG->Cells().RowCount(), 2);
+        QCOMPARE(f.log->SG->Cells().Cell(1, 0), QString("1"));
+        QCOMPARE(f.log->SG->model()->rowCount(), 1);
     }
 
     // Running: every shown report without hold is a row; stopped: only held ones.
@@ -140,11 +140,11 @@ class RecordingTest : public QObject {
         TForm1& f = *w_->form;
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QCOMPARE(f.recording->SP1->text(), QString("Стоп"));
-        QVERIFY(f.SG->Locked());
+        QVERIFY(f.log->SG->Locked());
         QVERIFY(!f.frontPanel->SP3->isEnabled());
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QCOMPARE(f.recording->SP1->text(), QString("Пуск"));
-        QVERIFY(!f.SG->Locked());
+        QVERIFY(!f.log->SG->Locked());
         QVERIFY(f.frontPanel->SP3->isEnabled());
     }
 
@@ -153,16 +153,17 @@ class RecordingTest : public QObject {
     // log would allow a selection during a run.
     void gridIsLockedNotGreyedWhileRecording() {
         TForm1& f = *w_->form;
-        const QModelIndex target = f.SG->model()->index(2, 3);
+        const QModelIndex target = f.log->SG->model()->index(2, 3);
         QVERIFY(target.isValid());
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
-        QVERIFY(f.SG->isEnabled());
-        QVERIFY(f.SG->SelectionAllowed());
-        const QModelIndex before = f.SG->currentIndex();
-        QTest::mouseClick(f.SG->viewport(), Qt::LeftButton, {}, f.SG->visualRect(target).center());
-        QCOMPARE(f.SG->currentIndex(), before);
+        QVERIFY(f.log->SG->isEnabled());
+        QVERIFY(f.log->SG->SelectionAllowed());
+        const QModelIndex before = f.log->SG->currentIndex();
+        QTest::mouseClick(f.log->SG->viewport(), Qt::LeftButton, {},
+                          f.log->SG->visualRect(target).center());
+        QCOMPARE(f.log->SG->currentIndex(), before);
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
-        QVERIFY(!f.SG->Locked());
+        QVERIFY(!f.log->SG->Locked());
     }
 
     void multiRunRewritesTheChosenEntrysRow() {
@@ -172,18 +173,18 @@ class RecordingTest : public QObject {
         f.recording->CBox10Click();
         f.profileControl->SE2->setValue(3);
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
-        QCOMPARE(f.SG->Cells().RowCount(), 4);
-        for (int i = 1; i <= 3; ++i) QCOMPARE(f.SG->Cells().Cell(i, 0), QString::number(i));
-        QCOMPARE(f.SG->Cells().Cell(0, 1), QString("Наименование"));
-        QCOMPARE(f.SG->Cells().Cell(0, 2), QString("Основной"));
+        QCOMPARE(f.log->SG->Cells().RowCount(), 4);
+        for (int i = 1; i <= 3; ++i) QCOMPARE(f.log->SG->Cells().Cell(i, 0), QString::number(i));
+        QCOMPARE(f.log->SG->Cells().Cell(0, 1), QString("Наименование"));
+        QCOMPARE(f.log->SG->Cells().Cell(0, 2), QString("Основной"));
         FeedRlcd(f, {.rs = 1000});
         FeedRlcd(f, {.rs = 1500});
-        QCOMPARE(f.SG->Cells().Cell(3, 1), QString("L3"));
-        QVERIFY(f.SG->Cells().Cell(3, 2).contains("1,5"));
-        QCOMPARE(f.SG->Cells().Cell(1, 2), QString());
-        QCOMPARE(f.SG->Cells().Cell(2, 2), QString());
+        QCOMPARE(f.log->SG->Cells().Cell(3, 1), QString("L3"));
+        QVERIFY(f.log->SG->Cells().Cell(3, 2).contains("1,5"));
+        QCOMPARE(f.log->SG->Cells().Cell(1, 2), QString());
+        QCOMPARE(f.log->SG->Cells().Cell(2, 2), QString());
         QCOMPARE(f.profileControl->SE2->value(), 3);
-        QCOMPARE(f.SG->Cells().RowCount(), 4);
+        QCOMPARE(f.log->SG->Cells().RowCount(), 4);
         // Both reports are in the journal, the rewrite as a line of its own.
         const auto journal = Journal(f.log->JournalPath());
         QCOMPARE(journal.rows.size(), std::size_t{2});
@@ -201,22 +202,22 @@ class RecordingTest : public QObject {
         f.recording->CBox10Click();
         QVERIFY(!f.recording->SP1->isChecked());
         QCOMPARE(f.recording->SP1->text(), QString("Пуск"));
-        QVERIFY(!f.SG->Locked());
+        QVERIFY(!f.log->SG->Locked());
         QVERIFY(!f.recording->B5->isEnabled());
         QVERIFY(!f.recording->MultiLogPrepared());
-        QCOMPARE(f.SG->Cells().Cell(0, 1), QString("Наименование"));
-        QCOMPARE(f.SG->Cells().Cell(0, 8), QString("Нач.позиция"));
-        QCOMPARE(f.SG->Cells().Cell(0, 9), QString());
-        QCOMPARE(f.SG->Cells().RowCount(), 1);  // no profile entries
+        QCOMPARE(f.log->SG->Cells().Cell(0, 1), QString("Наименование"));
+        QCOMPARE(f.log->SG->Cells().Cell(0, 8), QString("Нач.позиция"));
+        QCOMPARE(f.log->SG->Cells().Cell(0, 9), QString());
+        QCOMPARE(f.log->SG->Cells().RowCount(), 1);  // no profile entries
 
         f.recording->CBox10->setCurrentIndex(0);
         f.recording->CBox10Click();
         QVERIFY(f.recording->B5->isEnabled());
-        QCOMPARE(f.SG->Cells().RowCount(), 16);
-        QCOMPARE(f.SG->Cells().Cell(0, 1), QString("Время"));
+        QCOMPARE(f.log->SG->Cells().RowCount(), 16);
+        QCOMPARE(f.log->SG->Cells().Cell(0, 1), QString("Время"));
         QCOMPARE(FilledRows(f), 0);
-        QCOMPARE(f.SG->Row(), 1);
-        QCOMPARE(f.SG->Col(), 0);
+        QCOMPARE(f.log->SG->Row(), 1);
+        QCOMPARE(f.log->SG->Col(), 0);
     }
 
     void clearReleasesStartAndEmptiesTheLog() {
@@ -224,11 +225,11 @@ class RecordingTest : public QObject {
         f.recording->SE1->setValue(30);
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         FeedRlcd(f, {});
-        QCOMPARE(f.SG->Cells().RowCount(), 31);
+        QCOMPARE(f.log->SG->Cells().RowCount(), 31);
         QTest::mouseClick(f.recording->B5, Qt::LeftButton);
         QVERIFY(!f.recording->SP1->isChecked());
         QCOMPARE(f.recording->SP1->text(), QString("Пуск"));
-        QCOMPARE(f.SG->Cells().RowCount(), 16);
+        QCOMPARE(f.log->SG->Cells().RowCount(), 16);
         QCOMPARE(f.recording->SE1->value(), 1);
         QCOMPARE(FilledRows(f), 0);
     }
@@ -276,8 +277,8 @@ class RecordingTest : public QObject {
         f.profileControl->SE2->setValue(1);
         f.profileControl->SE2->stepBy(1);
         QCOMPARE(loaded, QList<int>{2});
-        QCOMPARE(f.SG->Row(), 2);
-        QCOMPARE(f.SG->Col(), 1);
+        QCOMPARE(f.log->SG->Row(), 2);
+        QCOMPARE(f.log->SG->Col(), 1);
         QVERIFY(f.profileControl->BB2->isEnabled());
         f.profileControl->SE2->stepBy(1);  // the free slot
         QCOMPARE(loaded, QList<int>{2});
@@ -299,7 +300,7 @@ class RecordingTest : public QObject {
             const logcore::TJournalRow& line = journal.rows[static_cast<std::size_t>(r - 1)];
             for (int c = 0; c < LogTableModel::kColumns; ++c)
                 QCOMPARE(QString::fromStdString(line.cells[static_cast<std::size_t>(c)]),
-                         f.SG->Cells().Cell(r, c));
+                         f.log->SG->Cells().Cell(r, c));
             QCOMPARE(line.position, long(r));
             QCOMPARE(line.Rs, 1000.0 + r - 1);
         }

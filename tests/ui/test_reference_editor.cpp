@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/main.h"
+#include "control/log_table.h"
 #include "control/profile_control.h"
 #include "control/reference_editor.h"
 #include "support/form_fixture.h"
@@ -303,7 +304,7 @@ class ReferenceEditorTest : public QObject {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         };
         spaceFromTheUnitList();
-        const LogTableModel& cells = f.SG->Cells();
+        const LogTableModel& cells = f.log->SG->Cells();
         QCOMPARE(cells.Cell(1, 7), QString("+"));
         QCOMPARE(cells.Cell(1, 8), QString("-90,00"));
 

@@ -16,8 +16,8 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "app/log_table.h"
 #include "app/main.h"
+#include "control/log_table.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"

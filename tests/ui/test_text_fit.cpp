@@ -17,6 +17,7 @@
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "control/language_control.h"
+#include "control/log_table.h"
 #include "control/publish_control.h"
 #include "control/publish_dialog.h"
 #include "control/recording_control.h"
@@ -191,7 +192,7 @@ class TextFitTest : public QObject {
         CheckTexts(shown, &f);
         if (QTest::currentTestFailed()) return;
         // The log's column names fit their columns.
-        const QHeaderView* header = f.SG->horizontalHeader();
+        const QHeaderView* header = f.log->SG->horizontalHeader();
         const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
         for (int c = 0; c < header->count(); ++c) {
             const QString name = header->model()->headerData(c, Qt::Horizontal).toString();

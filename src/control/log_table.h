@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,7 +11,20 @@
 #include "log/local_time.h"
 #include "log/log_row.h"
 
-class TForm1;
+class ActionNotes;
+class LogGrid;
+class ProfileControl;
+class QWidget;
+class RecordingControl;
+class ReferenceEditor;
+class SortingControl;
+struct TProfileSeam;
+namespace display {
+class TScreenState;
+}
+namespace i18n {
+struct TLexicons;
+}
 
 // The log grid's operations: its two layouts, the row append, the cursor, and
 // the mouse and selection rules. Every appended row also goes to a journal
@@ -19,8 +33,26 @@ class LogTable : public QObject {
     Q_OBJECT
 
   public:
-    LogTable(TForm1& form, const QString& journalFolder, QObject* parent);
+    // What a row is made of besides the screen: the position and mode of
+    // recording, the profile's entry, the reference editor's deviations, the
+    // sorting bin. Bad journal writes are said in the note line.
+    struct Areas {
+        RecordingControl& recording;
+        ProfileControl& profile;
+        const TProfileSeam& profiles;
+        ReferenceEditor& reference;
+        SortingControl& sorting;
+        ActionNotes& notes;
+    };
+    // `shownReadings`: the RLCD screen's read-outs as shown.
+    LogTable(const i18n::TLexicons& lexicons, const display::TScreenState& screen, Areas areas,
+             std::function<logcore::TShownReadings()> shownReadings, const QString& journalFolder,
+             QObject* parent);
     ~LogTable() override;
+
+    // SG, for the window to lay out.
+    LogGrid* BuildGrid(QWidget* parent);
+    LogGrid* SG = nullptr;
 
     void ResetLogTable(int rows);
     void SetLogHeaders();
@@ -52,7 +84,10 @@ class LogTable : public QObject {
   private:
     void Journal(int position, logcore::TLogMode mode, const logcore::TLocalTime& time);
 
-    TForm1& form_;
+    const i18n::TLexicons& lexicons_;
+    const display::TScreenState& screen_;
+    Areas areas_;
+    std::function<logcore::TShownReadings()> shownReadings_;
     // The locale's separators, taken once like the display's.
     std::string decimalSeparator_;
     std::string timeSeparator_;

@@ -1,27 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/log_table.h"
+#include "control/log_table.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <array>
 
-#include "app/main.h"
 #include "control/action_notes.h"
 #include "control/profile_control.h"
+#include "control/profile_seam.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "control/sorting_control.h"
+#include "display/screen_state.h"
 #include "export/si_sheet.h"
+#include "i18n/lexicon.h"
 #include "log/journal.h"
 #include "log/local_time.h"
 #include "log/log_row.h"
 #include "window/log_grid.h"
 #include "window/log_table_model.h"
 #include "window/step_spin_box.h"
+#include "window/widget_factory.h"
 
 namespace {
 
@@ -42,10 +44,6 @@ std::string TimeSeparator() {
     return ":";
 }
 
-std::string Utf8(const QLabel* label) {
-    return label->text().toStdString();
-}
-
 }  // namespace
 
 struct LogTable::TJournalState {
@@ -53,15 +51,26 @@ struct LogTable::TJournalState {
     logcore::TJournalWriter writer;
 };
 
-LogTable::LogTable(TForm1& form, const QString& journalFolder, QObject* parent)
+LogTable::LogTable(const i18n::TLexicons& lexicons, const display::TScreenState& screen,
+                   Areas areas, std::function<logcore::TShownReadings()> shownReadings,
+                   const QString& journalFolder, QObject* parent)
     : QObject(parent),
-      form_(form),
+      lexicons_(lexicons),
+      screen_(screen),
+      areas_(areas),
+      shownReadings_(std::move(shownReadings)),
       decimalSeparator_(QString(QLocale().decimalPoint()).toStdString()),
       timeSeparator_(TimeSeparator()),
-      journal_(std::make_unique<TJournalState>(journalFolder)) {
-    form_.SG->Cells().SetLexicons(&form_.lexicons);
-    form_.SG->SelectionAllowed = [this] { return SGSelectCell(); };
-    form_.SG->MouseUp = [this](int row, int column) { SGMouseUp(row, column); };
+      journal_(std::make_unique<TJournalState>(journalFolder)) {}
+
+LogGrid* LogTable::BuildGrid(QWidget* parent) {
+    SG = new LogGrid(parent);
+    SG->setObjectName("SG");
+    widgets::SetPixelFont(SG, 15, false);
+    SG->Cells().SetLexicons(&lexicons_);
+    SG->SelectionAllowed = [this] { return SGSelectCell(); };
+    SG->MouseUp = [this](int row, int column) { SGMouseUp(row, column); };
+    return SG;
 }
 
 LogTable::~LogTable() = default;
@@ -71,8 +80,8 @@ QString LogTable::JournalPath() const {
 }
 
 void LogTable::ResetLogTable(int rows) {
-    form_.recording->SE1->setValue(1);
-    LogTableModel& cells = form_.SG->Cells();
+    areas_.recording.SetStartPosition(1);
+    LogTableModel& cells = SG->Cells();
     cells.SetRowCount(rows);
     cells.ClearRows(1, rows);
     journal_->writer.StartNewLog();
@@ -81,52 +90,50 @@ void LogTable::ResetLogTable(int rows) {
 
 void LogTable::SetLogHeaders() {
     ResetLogTable(kSinglePartRows);
-    LogTableModel& cells = form_.SG->Cells();
+    LogTableModel& cells = SG->Cells();
     for (int c = 0; c < LogTableModel::kColumns; ++c)
-        cells.SetCell(0, c,
-                      QString::fromStdString(form_.lexicons.D2.GetItem(kFirstHeaderItem + c)));
+        cells.SetCell(0, c, QString::fromStdString(lexicons_.D2.GetItem(kFirstHeaderItem + c)));
 }
 
 void LogTable::AppendLogRow() {
-    const bool multi = form_.recording->Mode() == RecordingControl::Multi;
+    const bool multi = areas_.recording.Mode() == RecordingControl::Multi;
     int position = 0;
     if (multi) {
         bool ok = false;
-        position = form_.profileControl->SE2->cleanText().toInt(&ok);
+        position = areas_.profile.SE2->cleanText().toInt(&ok);
         if (!ok || position < 1) return;
     } else {
-        position = form_.recording->SE1->value();
+        position = areas_.recording.StartPosition();
     }
 
-    LogTableModel& cells = form_.SG->Cells();
+    LogTableModel& cells = SG->Cells();
     // The row must exist to be seen; only rows past the second move the cursor.
     if (position + 1 >= cells.RowCount()) cells.SetRowCount(position + 1);
-    if (position > 2) form_.SG->MoveCursor(position, form_.SG->Col());
+    if (position > 2) SG->MoveCursor(position, SG->Col());
 
     const logcore::TLocalTime now = logcore::LocalTimeNow();
     const logcore::TLogRowInput in =
         ShownRow(position, multi ? logcore::TLogMode::Multi : logcore::TLogMode::Single, now);
-    const logcore::TLogRowCells row = logcore::BuildLogRowCells(in, form_.lexicons);
+    const logcore::TLogRowCells row = logcore::BuildLogRowCells(in, lexicons_);
     cells.WriteRow(position, row.cells);
     if (row.cells[LogTableModel::kRejectColumn]) cells.SetRowVerdict(position, in.verdict);
 
     logPosition_ = position + 1;
-    if (!multi) form_.recording->SE1->setValue(position + 1);
+    if (!multi) areas_.recording.SetStartPosition(position + 1);
     Journal(position, in.mode, now);
 }
 
 logcore::TLogRowInput LogTable::ShownRow(int position, logcore::TLogMode mode,
                                          const logcore::TLocalTime& now) const {
     logcore::TLogRowInput in;
-    in.shown = {Utf8(form_.L_Prim_RLC), Utf8(form_.L_prim_n), Utf8(form_.L_Sec_RLC),
-                Utf8(form_.L_sec_n)};
-    in.settings = form_.screen.Settings();
-    in.memory = form_.screen.Memory();
-    in.verdict = form_.screen.State().ToleranceVerdict;
-    in.primaryDeviation = form_.reference->PrimaryDeviation();
-    in.secondaryDeviation = form_.reference->SecondaryDeviation();
-    in.primaryOn = form_.reference->PrimaryOn();
-    in.secondaryOn = form_.reference->SecondaryOn();
+    in.shown = shownReadings_();
+    in.settings = screen_.Settings();
+    in.memory = screen_.Memory();
+    in.verdict = screen_.State().ToleranceVerdict;
+    in.primaryDeviation = areas_.reference.PrimaryDeviation();
+    in.secondaryDeviation = areas_.reference.SecondaryDeviation();
+    in.primaryOn = areas_.reference.PrimaryOn();
+    in.secondaryOn = areas_.reference.SecondaryOn();
     in.mode = mode;
     in.position = position;
     in.timeText = logcore::LogTimeText(now, timeSeparator_);
@@ -135,20 +142,20 @@ logcore::TLogRowInput LogTable::ShownRow(int position, logcore::TLogMode mode,
 }
 
 logcore::TJournalRow LogTable::ShownReading() const {
-    const bool multi = form_.recording->Mode() == RecordingControl::Multi;
-    const int position = multi ? form_.profileControl->SE2->value() : form_.recording->SE1->value();
+    const bool multi = areas_.recording.Mode() == RecordingControl::Multi;
+    const int position = multi ? areas_.profile.SE2->value() : areas_.recording.StartPosition();
     const logcore::TLocalTime now = logcore::LocalTimeNow();
     const logcore::TLogMode mode = multi ? logcore::TLogMode::Multi : logcore::TLogMode::Single;
     const logcore::TLogRowCells built =
-        logcore::BuildLogRowCells(ShownRow(position, mode, now), form_.lexicons);
+        logcore::BuildLogRowCells(ShownRow(position, mode, now), lexicons_);
     std::array<std::string, logcore::kLogColumns> cells;
     for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = built.cells[i].value_or("");
-    return logcore::MakeJournalRow(now, mode, position, "", std::move(cells), form_.screen.State(),
-                                   form_.screen.Settings());
+    return logcore::MakeJournalRow(now, mode, position, "", std::move(cells), screen_.State(),
+                                   screen_.Settings());
 }
 
 void LogTable::Journal(int position, logcore::TLogMode mode, const logcore::TLocalTime& time) {
-    const LogTableModel& cells = form_.SG->Cells();
+    const LogTableModel& cells = SG->Cells();
     std::array<std::string, LogTableModel::kColumns> shown;
     for (int c = 0; c < LogTableModel::kColumns; ++c)
         shown[static_cast<std::size_t>(c)] = cells.CellUtf8(position, c);
@@ -156,27 +163,26 @@ void LogTable::Journal(int position, logcore::TLogMode mode, const logcore::TLoc
     std::string name = mode == logcore::TLogMode::Multi ? shown[1] : std::string();
     logcore::TJournalRow row =
         logcore::MakeJournalRow(time, mode, position, std::move(name), std::move(shown),
-                                form_.screen.State(), form_.screen.Settings());
-    row.bin = form_.sorting->BinOfShownReading();
-    form_.SG->Cells().SetRowMeasured(position, exporter::MeasuredFromJournal(row));
+                                screen_.State(), screen_.Settings());
+    row.bin = areas_.sorting.BinOfShownReading();
+    SG->Cells().SetRowMeasured(position, exporter::MeasuredFromJournal(row));
     if (const auto failure = journal_->writer.Append(row))
-        form_.notes->Say(
-            QString::fromStdString(logcore::JournalFailureText(*failure, form_.lexicons)));
+        areas_.notes.Say(QString::fromStdString(logcore::JournalFailureText(*failure, lexicons_)));
     emit RowAppended(row);
 }
 
 void LogTable::SelectGridCell(int row, int column) {
-    form_.SG->setFocus();
-    form_.SG->MoveCursor(row, column);
+    SG->setFocus();
+    SG->MoveCursor(row, column);
 }
 
 void LogTable::SGMouseUp(int row, int column) {
-    if (form_.recording->Mode() != RecordingControl::Multi) return;
-    if (row < 1 || row > form_.profiles.ProfileCount() || column < 0 || column > 3) return;
-    form_.profiles.LoadProfileEntry(row);
-    form_.profileControl->ShowEntry(row);
+    if (areas_.recording.Mode() != RecordingControl::Multi) return;
+    if (row < 1 || row > areas_.profiles.ProfileCount() || column < 0 || column > 3) return;
+    areas_.profiles.LoadProfileEntry(row);
+    areas_.profile.ShowEntry(row);
 }
 
 bool LogTable::SGSelectCell() const {
-    return form_.recording->Mode() == RecordingControl::Multi || form_.recording->Running();
+    return areas_.recording.Mode() == RecordingControl::Multi || areas_.recording.Running();
 }
