@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 #include <memory>
 
@@ -15,6 +14,7 @@
 #include "app/settings_controller.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/model_chooser.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
 #include "control/publish_control.h"
@@ -108,7 +108,7 @@ void DisplayView::ApplyAllTexts() {
 }
 
 void DisplayView::ApplyModelLists(const display::TModelLists& lists) {
-    form_.P16->setVisible(lists.P16_Visible);
+    form_.modelChooser->SetShown(lists.P16_Visible);
     ApplyPickerLists(lists);
     ApplyText(display::TControl::L_Level_RLC);
     form_.L_Source_RLC->setVisible(lists.L_Source_RLC_Visible);
@@ -211,14 +211,11 @@ void DisplayView::DecodeMeasurementFrame(std::span<const std::uint8_t> frame) {
         widgets::FitText(form_.JP5);
         form_.JP5->raise();
     }
-    QRadioButton* radios[] = {form_.RB1, form_.RB2, form_.RB3, form_.RB4};
     const int radio = fx.modelRadioButton - 1;
     if (radio >= 0 && radio < 4) {
         // Only a button that was not checked yet runs its click handling; a
         // model code of 4..9 from the settings file leaves RB1 checked.
-        const bool wasChecked = radios[radio]->isChecked();
-        radios[radio]->setChecked(true);
-        if (!wasChecked) {
+        if (form_.modelChooser->Check(radio)) {
             // The frame's lists were rebuilt before its screen ran; rebuilding
             // them again here would overwrite the level the screen just showed.
             if (out.modelLists)
@@ -244,7 +241,7 @@ void DisplayView::DecodeMeasurementFrame(std::span<const std::uint8_t> frame) {
     if (out.modelLists)
         ApplyModelLists(*out.modelLists);
     else if (out.modelListsRefreshed)
-        form_.P16->hide();
+        form_.modelChooser->SetShown(false);
     ApplyTexts(out.changedTexts);
     form_.publishing->ReadingShown();
     ShowPanel(screen.VisiblePanel());

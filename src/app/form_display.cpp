@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -15,6 +12,7 @@
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "control/language_control.h"
+#include "control/model_chooser.h"
 #include "control/picker_control.h"
 #include "window/widget_factory.h"
 
@@ -82,8 +80,8 @@ void TForm1::BuildDisplay(QWidget* parent) {
     JP5->setAutoFillBackground(true);
     JP5->hide();
 
-    BuildModelChooser(parent);
-    pickers->BuildPickers(parent, P16);
+    modelChooser->Build(parent);
+    pickers->BuildPickers(parent, modelChooser->P16);
     parent->installEventFilter(this);
 }
 
@@ -97,7 +95,7 @@ void TForm1::LayoutDisplay() {
     const int extra = std::max(0, width() - minimumWidth());
     const QRect memo(display.right() + 1 - kMemoWidth - extra, 0, kMemoWidth + extra, h);
     connection->Memo1->setGeometry(memo);
-    P16->setGeometry(memo);
+    modelChooser->P16->setGeometry(memo);
     JvPanel6->setGeometry(display.right() + 1, 0, kSpacerWidth, h);
     JvPanel7->setGeometry(0, h, w, kBottomStrip);
 }
@@ -149,30 +147,4 @@ void TForm1::BuildUPanel(QFrame* p) {
     U_Prim = Readout(p, "U_Prim", "", 60, QRect(8, 30, 420, 70), Qt::AlignRight | Qt::AlignVCenter);
     U_vrm = Readout(p, "U_vrm", "", 40, QRect(450, 20, 263, 40));
     U_pp = Readout(p, "U_pp", "", 40, QRect(450, 76, 263, 40));
-}
-
-void TForm1::BuildModelChooser(QWidget* parent) {
-    P16 = Frame(parent, "P16");
-    P16->setAutoFillBackground(true);
-    P16->setFrameShape(QFrame::Panel);
-    auto* box = new QVBoxLayout(P16);
-    box->setContentsMargins(4, 4, 4, 4);
-    RG1 = new QGroupBox("Прибор", P16);
-    RG1->setObjectName("RG1");
-    box->addWidget(RG1);
-    auto* radios = new QVBoxLayout(RG1);
-    radios->setSpacing(0);
-    auto* group = new QButtonGroup(RG1);
-    QRadioButton** buttons[] = {&RB1, &RB2, &RB3, &RB4};
-    const char* names[] = {"RB1", "RB2", "RB3", "RB4"};
-    const char* captions[] = {"КС15", "КС16", "КС17", "КС19"};
-    for (int i = 0; i < 4; ++i) {
-        auto* rb = new QRadioButton(captions[i], RG1);
-        rb->setObjectName(names[i]);
-        group->addButton(rb, i);
-        radios->addWidget(rb);
-        *buttons[i] = rb;
-    }
-    RB1->setChecked(true);
-    P16->hide();
 }

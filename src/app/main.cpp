@@ -34,6 +34,7 @@
 #include "control/lang_client.h"
 #include "control/language_control.h"
 #include "control/log_table.h"
+#include "control/model_chooser.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
 #include "control/publish_control.h"
@@ -105,7 +106,6 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
 
     BuildTimers();
 
-    P16->installEventFilter(this);
     L_righ5->installEventFilter(this);
     L_righ6->installEventFilter(this);
     L_righ5->setMouseTracking(true);
@@ -300,16 +300,6 @@ void TForm1::FormResize() {
     if (left > 0 && isMaximized()) move(left, y());
 }
 
-void TForm1::Memo1Click() {
-    if (!modelChooserClickEnabled_) return;
-    P16->show();
-    P16->raise();
-}
-
-void TForm1::P16MouseLeave() {
-    P16->hide();
-}
-
 void TForm1::L_righ5MouseMove() {
     // The side read-out is an edit only so its text can be copied; it never shows a caret.
     L_righ5->deselect();
@@ -319,8 +309,6 @@ void TForm1::L_righ5MouseMove() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == JvPanel3 && event->type() == QEvent::Resize) {
         LayoutDisplay();
-    } else if (watched == P16 && event->type() == QEvent::Leave) {
-        P16MouseLeave();
     } else if ((watched == L_righ5 || watched == L_righ6) && event->type() == QEvent::MouseMove) {
         L_righ5MouseMove();
     }
@@ -337,6 +325,7 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     frontPanel = new FrontPanel(
         state, screen, connection->Commands(), [this] { return profileControl->Editing(); }, this);
     notes = new ActionNotes(*connection, this);
+    modelChooser = new ModelChooser(this);
     pickers = new PickerControl(
         state, connection->Commands(),
         [this](display::TPicker picker, int index) {
@@ -450,13 +439,13 @@ void TForm1::WireConnectionArea() {
             [this](std::span<const std::uint8_t> frame) { DecodeMeasurementFrame(frame); });
     connect(c, &ConnectionManager::AutoConnectClicked, settingsController,
             &SettingsController::SaveAutoConnect);
-    connect(c, &ConnectionManager::LogClicked, this, &TForm1::Memo1Click);
+    connect(c, &ConnectionManager::LogClicked, modelChooser, &ModelChooser::Memo1Click);
     connect(c, &ConnectionManager::ConnectClicked, this, [this] { view.ResetColour(); });
     connect(c, &ConnectionManager::AdapterReady, this, [this] { P5->setEnabled(true); });
     connect(c, &ConnectionManager::Connected, this, [this] {
         recording->AllowStart(true);
         profileControl->LinkChanged(true);
-        DisableModelChooserClick();
+        modelChooser->DisableModelChooserClick();
     });
     // Runs that need the link hear first.
     connect(c, &ConnectionManager::Disconnected, sweep, &SweepControl::LinkLost);

@@ -23,13 +23,11 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
 class QSpinBox;
 class LogGrid;
 class LogTable;
@@ -49,6 +47,7 @@ class KeyboardControl;
 class QTimer;
 class ConnectionManager;
 class SettingsController;
+class ModelChooser;
 class PickerControl;
 class FrontPanel;
 class LanguageControl;
@@ -103,11 +102,7 @@ class TForm1 : public QMainWindow {
     // Window-level behaviour.
     void CentreOnScreen();
     void FormResize();
-    void Memo1Click();
-    void P16MouseLeave();
     void L_righ5MouseMove();
-    // Once connected, the connection log no longer opens the model chooser.
-    void DisableModelChooserClick() { modelChooserClickEnabled_ = false; }
 
     i18n::TLexicons lexicons;
     // The meter state, the settings record and the texts of the display.
@@ -120,6 +115,7 @@ class TForm1 : public QMainWindow {
     ConnectionManager* connection;
     SettingsController* settingsController;
     PickerControl* pickers = nullptr;
+    ModelChooser* modelChooser = nullptr;
     FrontPanel* frontPanel;
     LanguageControl* language = nullptr;
     ReferenceEditor* reference;
@@ -157,11 +153,6 @@ class TForm1 : public QMainWindow {
     // of the window's texts).
     void BuildHiddenParts();
 
-    // Model chooser.
-    QFrame* P16;
-    QGroupBox* RG1;
-    QRadioButton *RB1, *RB2, *RB3, *RB4;
-
     QTimer* T33;
 
     // Pictures for Im_Diod: two diode orientations and a resistor.
@@ -179,7 +170,6 @@ class TForm1 : public QMainWindow {
     void BuildRlcdPanel(QFrame* panel);
     void BuildRdPanel(QFrame* panel);
     void BuildUPanel(QFrame* panel);
-    void BuildModelChooser(QWidget* parent);
     void BuildBottomArea(QWidget* parent);
     void BuildReferenceArea(QFrame* area);
     void BuildRecordingArea(QFrame* area);
@@ -196,7 +186,6 @@ class TForm1 : public QMainWindow {
     // What the areas beside recording ask of it.
     void WireRecordingArea();
 
-    bool modelChooserClickEnabled_ = true;
     bool shown_ = false;
     std::unique_ptr<WindowPlacement> placement_;
     // Put where it was last time rather than centred.

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <span>
 
@@ -17,6 +16,7 @@
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
 #include "control/language_control.h"
+#include "control/model_chooser.h"
 #include "settings/codepage.h"
 #include "settings/load_settings.h"
 #include "settings/names_file.h"
@@ -29,9 +29,7 @@ SettingsController::SettingsController(TForm1& form, TProgramState& state, Setti
       state_(state),
       store_(std::move(store)),
       hooks_(std::move(hooks)) {
-    QRadioButton* buttons[] = {form_.RB1, form_.RB2, form_.RB3, form_.RB4};
-    for (int i = 0; i < 4; ++i)
-        connect(buttons[i], &QRadioButton::clicked, this, [this, i] { RBClick(i); });
+    connect(form_.modelChooser, &ModelChooser::Clicked, this, &SettingsController::RBClick);
 }
 
 void SettingsController::Store(const settings::TFieldPatch& patch) {
@@ -123,12 +121,7 @@ bool SettingsController::LoadSettings() {
     form_.connection->SetAutoConnect(plan.autoConnectChecked);
     if (plan.model) form_.screen.State().Model = static_cast<protocol::TMeterModel>(*plan.model);
     if (plan.modelButton) {
-        QRadioButton* buttons[] = {form_.RB1, form_.RB2, form_.RB3, form_.RB4};
-        QRadioButton* rb = buttons[*plan.modelButton];
-        if (!rb->isChecked()) {
-            rb->setChecked(true);
-            RBClick(*plan.modelButton);
-        }
+        if (form_.modelChooser->Check(*plan.modelButton)) RBClick(*plan.modelButton);
     }
     const settings::TNamesFile names = store_.ReadNames();
     std::vector<std::string> listed;

@@ -17,6 +17,7 @@
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/language_control.h"
+#include "control/model_chooser.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "support/form_fixture.h"
@@ -181,8 +182,8 @@ class ConnectionTest : public QObject {
         QVERIFY(f.L_righ5->isVisibleTo(&f) && f.L_righ6->isVisibleTo(&f));
 
         // After a connection the log no longer opens the model chooser.
-        f.Memo1Click();
-        QVERIFY(!f.P16->isVisibleTo(&f));
+        f.modelChooser->Memo1Click();
+        QVERIFY(!f.modelChooser->P16->isVisibleTo(&f));
     }
 
     void lostLinkReturnsToDisconnected() {

@@ -13,6 +13,7 @@
 #include "app/settings_controller.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/model_chooser.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
 #include "protocol/frame.h"
@@ -107,7 +108,8 @@ class DisplayTest : public QObject {
         QFETCH(bool, uOffered);
         TForm1& f = *f_;
         Feed(f, RlcdFrame(model));
-        QRadioButton* buttons[] = {f.RB1, f.RB2, f.RB3, f.RB4};
+        QRadioButton* buttons[] = {f.modelChooser->RB1, f.modelChooser->RB2, f.modelChooser->RB3,
+                                   f.modelChooser->RB4};
         QVERIFY(buttons[model]->isChecked());
         QCOMPARE(f.frontPanel->Button3->isVisibleTo(&f), uOffered);
         QCOMPARE(f.L_Source_RLC->isVisibleTo(&f), model == 1);
@@ -135,7 +137,8 @@ class DisplayTest : public QObject {
         QFETCH(int, storedByte);
         TForm1& f = *f_;
         if (startModel < 4) {
-            QRadioButton* buttons[] = {f.RB1, f.RB2, f.RB3, f.RB4};
+            QRadioButton* buttons[] = {f.modelChooser->RB1, f.modelChooser->RB2,
+                                       f.modelChooser->RB3, f.modelChooser->RB4};
             buttons[startModel]->click();
         } else {
             f.screen.State().Model = static_cast<protocol::TMeterModel>(startModel);
@@ -164,7 +167,7 @@ class DisplayTest : public QObject {
         TForm1& f = *f_;
         f.profileControl->SB4->setChecked(true);
         Feed(f, RlcdFrame(2));
-        QVERIFY(f.RB3->isChecked());  // the model still follows the meter
+        QVERIFY(f.modelChooser->RB3->isChecked());  // the model still follows the meter
         QVERIFY(f.L_prim_n->text().isEmpty());
         QVERIFY(!f.T33->isActive());
     }
@@ -226,10 +229,10 @@ class DisplayTest : public QObject {
     // longer has instead of moving it to another one.
     void shorterFrequencyListDropsAVanishedSelection() {
         TForm1& f = *f_;
-        QVERIFY(f.RB1->isChecked());
+        QVERIFY(f.modelChooser->RB1->isChecked());
         QCOMPARE(f.pickers->ListBox_freq_RLC->count(), 15);
         f.pickers->ListBox_freq_RLC->setCurrentRow(8);
-        f.RB3->click();
+        f.modelChooser->RB3->click();
         QCOMPARE(f.pickers->ListBox_freq_RLC->count(), 6);
         QCOMPARE(f.pickers->ListBox_freq_RLC->currentRow(), -1);
         QVERIFY(f.pickers->ListBox_freq_RLC->selectedItems().isEmpty());

@@ -11,6 +11,7 @@
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/model_chooser.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
@@ -25,7 +26,8 @@ QPushButton* ButtonNamed(TForm1& f, const QString& name) {
 }
 
 void ChooseModel(TForm1& f, int model) {
-    QRadioButton* buttons[] = {f.RB1, f.RB2, f.RB3, f.RB4};
+    QRadioButton* buttons[] = {f.modelChooser->RB1, f.modelChooser->RB2, f.modelChooser->RB3,
+                               f.modelChooser->RB4};
     buttons[model]->click();
 }
 

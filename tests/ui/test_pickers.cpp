@@ -12,6 +12,7 @@
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/language_control.h"
+#include "control/model_chooser.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
 #include "support/shown_form.h"
@@ -55,7 +56,8 @@ bool AnyPickerOpen(TForm1& f) {
 }
 
 void ChooseModel(TForm1& f, int model) {
-    QRadioButton* buttons[] = {f.RB1, f.RB2, f.RB3, f.RB4};
+    QRadioButton* buttons[] = {f.modelChooser->RB1, f.modelChooser->RB2, f.modelChooser->RB3,
+                               f.modelChooser->RB4};
     buttons[model]->click();
 }
 
@@ -341,14 +343,14 @@ class PickersTest : public QObject {
         TForm1& f = *w_->form;
         if (builtFirst) f.BuildHiddenParts();
         ChooseModel(f, model == 0 ? 2 : 0);  // start from another model
-        f.Memo1Click();
-        QVERIFY(f.P16->isVisible());
+        f.modelChooser->Memo1Click();
+        QVERIFY(f.modelChooser->P16->isVisible());
         ChooseModel(f, model);
         QCOMPARE(f.pickers->PickersBuilt(), builtFirst);
         QCOMPARE(f.pickers->ListBox_freq_RLC->count(), frequencies);
         QCOMPARE(f.pickers->ListBox_Level_RLC->count(), levels);
         QCOMPARE(f.L_Source_RLC->isVisible(), model == 1);
-        QVERIFY(!f.P16->isVisible());
+        QVERIFY(!f.modelChooser->P16->isVisible());
         QFile dat(w_->fixture->settingsDir.path() + "/1.dat");
         QVERIFY(dat.open(QIODevice::ReadOnly));
         const QByteArray bytes = dat.readAll();

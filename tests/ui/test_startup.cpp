@@ -19,6 +19,7 @@
 #include "app/settings_controller.h"
 #include "connection/connection_manager.h"
 #include "control/language_control.h"
+#include "control/model_chooser.h"
 #include "control/profile_control.h"
 #include "settings/codepage.h"
 #include "support/failing_disk.h"
@@ -86,7 +87,7 @@ class StartupTest : public QObject {
         QVERIFY(QFile::exists(dir_->path() + "/1.dat"));
         QCOMPARE(StoredFile().size(), 0);
         QVERIFY(!form->connection->CheckBox_connect_auto->isChecked());
-        QVERIFY(form->RB1->isChecked());
+        QVERIFY(form->modelChooser->RB1->isChecked());
         QCOMPARE(form->language->LangCombo1->currentIndex(), 0);
         QVERIFY(!form->profileControl->SB3->isEnabled());
     }
@@ -110,11 +111,12 @@ class StartupTest : public QObject {
         QFETCH(int, expectedLanguage);
         auto form = Start(SettingsBytes({}, 0, language, 0, char(modelByte)));
         QCOMPARE(int(form->screen.State().Model), expectedModel);
-        QRadioButton* buttons[] = {form->RB1, form->RB2, form->RB3, form->RB4};
+        QRadioButton* buttons[] = {form->modelChooser->RB1, form->modelChooser->RB2,
+                                   form->modelChooser->RB3, form->modelChooser->RB4};
         if (checkedButton >= 0)
             QVERIFY(buttons[checkedButton]->isChecked());
         else
-            QVERIFY(form->RB1->isChecked());
+            QVERIFY(form->modelChooser->RB1->isChecked());
         QCOMPARE(form->language->LangCombo1->currentIndex(), expectedLanguage);
         QCOMPARE(form->language->Engine().CurrentIndex(), expectedLanguage);
         QCOMPARE(form->profileControl->SB1->text() == "Создать", expectedLanguage == 0);
@@ -177,13 +179,13 @@ class StartupTest : public QObject {
         QCOMPARE(form->language->LangCombo1->currentIndex(), 1);
         QCOMPARE(form->profileControl->JvP8->text(), QString("Profile"));
         QVERIFY(form->connection->CheckBox_connect_auto->isChecked());
-        QVERIFY(form->RB3->isChecked());
+        QVERIFY(form->modelChooser->RB3->isChecked());
     }
 
     void writersPatchOnlyTheirField() {
         auto form = Start(SettingsBytes("C:/x.hex1", 9, 1, 0, 3));
         const QByteArray before = StoredFile();
-        form->RB2->click();
+        form->modelChooser->RB2->click();
         const QByteArray after = StoredFile();
         QCOMPARE(after.size(), 206);
         QCOMPARE(int(after.at(205)), 1);
@@ -200,7 +202,7 @@ class StartupTest : public QObject {
         QCOMPARE(::link(QFile::encodeName(dir_->path() + "/1.dat").constData(),
                         QFile::encodeName(keep).constData()),
                  0);
-        form->RB2->click();
+        form->modelChooser->RB2->click();
         QByteArray expected = old;
         expected[205] = 1;
         QCOMPARE(StoredFile(), expected);
@@ -224,11 +226,11 @@ class StartupTest : public QObject {
         // A folder in the file's place exists but cannot be read as a file.
         QVERIFY(QDir().mkpath(dir_->path() + "/1.dat"));
         auto form = Start(std::nullopt);
-        form->RB3->click();
+        form->modelChooser->RB3->click();
         form->connection->CheckBox_connect_auto->click();
         QVERIFY(!form->settingsController->LoadSettings());
         QCOMPARE(int(form->screen.State().Model), 2);
-        QVERIFY(form->RB3->isChecked());
+        QVERIFY(form->modelChooser->RB3->isChecked());
         QVERIFY(form->connection->CheckBox_connect_auto->isChecked());
         QVERIFY(!form->connection->B2->isEnabled());
     }
@@ -236,7 +238,7 @@ class StartupTest : public QObject {
     void shortFileGivesTheStartState() {
         auto form = Start(QByteArray("\x05\x00", 2));
         QVERIFY(form->state.ProfilePath.isEmpty());
-        QVERIFY(form->RB1->isChecked());
+        QVERIFY(form->modelChooser->RB1->isChecked());
         QVERIFY(!form->connection->CheckBox_connect_auto->isChecked());
         QCOMPARE(form->language->LangCombo1->currentIndex(), 0);
     }
@@ -250,7 +252,7 @@ class StartupTest : public QObject {
         TForm1Ports ports;
         ports.settingsFolder = dir_->path() + "/blocker/ZAZ_Aduz";
         TForm1 form(std::move(ports));
-        form.RB2->click();
+        form.modelChooser->RB2->click();
         form.connection->CheckBox_connect_auto->click();
         const QString line =
             "Настройки не сохраняются: " + dir_->path() + "/blocker/ZAZ_Aduz/1.dat";
@@ -281,11 +283,11 @@ class StartupTest : public QObject {
         ports.languageFolder = qEnvironmentVariable("RLC_SOURCE_DIR") + "/lang";
         disk.Break();
         auto form = std::make_unique<TForm1>(std::move(ports));
-        form->RB3->click();
+        form->modelChooser->RB3->click();
         form->connection->CheckBox_connect_auto->click();
         disk.Mend();
 
-        QVERIFY(form->RB3->isChecked());
+        QVERIFY(form->modelChooser->RB3->isChecked());
         QFile f(folder + "/1.dat");
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), old);

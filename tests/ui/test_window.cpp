@@ -16,6 +16,7 @@
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/language_control.h"
+#include "control/model_chooser.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
@@ -57,7 +58,7 @@ class WindowTest : public QObject {
                  f.pickers->P_level_RLC, f.pickers->P_freq_RLC, f.pickers->P_Source_RLC})
             QVERIFY2(!picker->isVisible(), qPrintable(picker->objectName()));
         QVERIFY(!f.JP5->isVisible());
-        QVERIFY(!f.P16->isVisible());
+        QVERIFY(!f.modelChooser->P16->isVisible());
         QVERIFY(!f.frontPanel->SP5->isVisible());
         QVERIFY(f.language->LangCombo1->isVisible());
         QVERIFY(!f.L_Source_RLC->isVisible());
@@ -99,17 +100,17 @@ class WindowTest : public QObject {
     void memoClickOpensModelChooserUntilThePointerLeaves() {
         TForm1& f = *form_;
         QTest::mouseClick(f.connection->Memo1->viewport(), Qt::LeftButton);
-        QVERIFY(f.P16->isVisible());
+        QVERIFY(f.modelChooser->P16->isVisible());
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(f.P16, &leave);
-        QVERIFY(!f.P16->isVisible());
+        QCoreApplication::sendEvent(f.modelChooser->P16, &leave);
+        QVERIFY(!f.modelChooser->P16->isVisible());
     }
 
     void memoClickDoesNothingOnceConnected() {
         TForm1& f = *form_;
-        f.DisableModelChooserClick();
+        f.modelChooser->DisableModelChooserClick();
         QTest::mouseClick(f.connection->Memo1->viewport(), Qt::LeftButton);
-        QVERIFY(!f.P16->isVisible());
+        QVERIFY(!f.modelChooser->P16->isVisible());
     }
 
     void pointerOverSideReadoutsHidesTheCaret() {
