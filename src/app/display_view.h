@@ -1,30 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QString>
-#include <array>
 #include <cstdint>
-#include <initializer_list>
+#include <functional>
 #include <span>
-#include <string>
-#include <vector>
 
 #include "display/screen_state.h"
 
-class TForm1;
-class QWidget;
+class ConnectionManager;
+class FrontPanel;
+class MeterScreens;
+class ModelChooser;
+class PickerControl;
+class ProfileControl;
+class PublishControl;
+class RecordingControl;
+class SortingControl;
+class SweepControl;
 
-// Puts the toolkit-free screen state onto the window's display widgets: frame
-// by frame, on the watchdog tick, and after the settings record changed.
+// Carries what the toolkit-free screen state made of a frame, a watchdog tick
+// or a changed settings record to the areas that show it: the meter screens,
+// the pickers, the model chooser, the front panel keys and recording, and
+// tells the runs that listen to frames.
 class DisplayView {
   public:
-    explicit DisplayView(TForm1& form) : form_(form) {}
+    struct Areas {
+        MeterScreens& screens;
+        PickerControl& pickers;
+        ModelChooser& modelChooser;
+        FrontPanel& frontPanel;
+        RecordingControl& recording;
+        const ProfileControl& profile;
+        ConnectionManager& connection;
+        PublishControl& publishing;
+        SweepControl& sweep;
+        SortingControl& sorting;
+    };
+
+    // `modelChosen`: a frame checked another model button; the choice is kept.
+    DisplayView(display::TScreenState& screen, Areas areas, std::function<void()> modelChosen);
 
     // Start-up: defaults, indicators and picker selections on the widgets; the
     // model's lists follow with RefreshModelLists.
     void Start();
     void DecodeMeasurementFrame(std::span<const std::uint8_t> frame);
-    void T33Timer();
     // After the record changed outside a frame (pickers, buttons, profile entry).
     void ShowSettings();
     void RefreshModelLists();
@@ -32,34 +51,12 @@ class DisplayView {
     // The pickers were just built: they get the model's lists and the record's
     // selections they would have had from the start.
     void PickersBuilt();
-    // Puts the screen state's texts of these controls onto their widgets.
-    void ApplyTexts(const std::vector<std::string>& controls);
-    void ApplyTexts(const std::vector<display::TControl>& controls);
-    // Empties these read-outs on the window and in the screen state alike, so
-    // nothing re-shows them later.
-    void ClearReadings(std::initializer_list<const char*> controls);
-    // The link went down: the meter's read-outs go, the side read-outs give
-    // the connection log its place back.
-    void LinkLost();
-    // The adapter's port closed: every read-out of the meter goes.
-    void PortClosed();
-    // The port reported an error: the link indicator goes.
-    void PortFailed();
-    // The side read-outs take the connection log's place.
-    void ShowSideReadouts();
-    // A connect or disconnect request: a reject's red goes.
-    void ResetColour();
 
   private:
-    void ApplyAllTexts();
     void ApplyModelLists(const display::TModelLists& lists);
-    void ApplyPickerLists(const display::TModelLists& lists);
     void ApplyButtons(const display::TSettingsButtons& buttons);
-    void ShowPanel(display::TPanel panel);
-    void ApplyText(display::TControl control);
-    QWidget* Control(display::TControl control);
 
-    TForm1& form_;
-    std::array<QWidget*, display::kControlCount> controls_{};  // looked up once
-    bool controlsFound_ = false;
+    display::TScreenState& screen_;
+    Areas areas_;
+    std::function<void()> modelChosen_;
 };

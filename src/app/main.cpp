@@ -9,13 +9,11 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -34,6 +32,7 @@
 #include "control/lang_client.h"
 #include "control/language_control.h"
 #include "control/log_table.h"
+#include "control/meter_screens.h"
 #include "control/model_chooser.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
@@ -66,8 +65,6 @@ display::TSeparators LocaleSeparators() {
     return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
 }
 }  // namespace
-
-const QColor TForm1::kDisplayColour(0xB9, 0xD1, 0xEA);
 
 TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     : QMainWindow(parent), screen(lexicons, LocaleSeparators()) {
@@ -104,16 +101,7 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     column->addWidget(Panel9, 1);
     BuildBottomArea(Panel9);
 
-    BuildTimers();
-
-    L_righ5->installEventFilter(this);
-    L_righ6->installEventFilter(this);
-    L_righ5->setMouseTracking(true);
-    L_righ6->setMouseTracking(true);
-
-    pickers->WatchScreens({Panel_RLCD, Panel_RD, Panel_U, L_freq_RLC, L_Level_RLC, L_Prim_RLC,
-                           L_RLC_avto, L_Sec_RLC, L_SER_PER, L_SER_PER1, L_Source_RLC, RD_prim_R,
-                           RD_V});
+    pickers->WatchScreens(meterScreens->PickerOpeners());
     const QString settingsFolder = SettingsFolderOf(ports);
     connect(log, &LogTable::RowAppended, statistics, &StatisticsControl::RowAppended);
     connect(log, &LogTable::LogEmptied, statistics, &StatisticsControl::LogEmptied);
@@ -129,15 +117,16 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
             return reference->CheckTolerance(st, set);
         });
     SettingsController::Hooks settingsHooks;
-    settingsHooks.RefreshModelLists = [this] { view.RefreshModelLists(); };
+    settingsHooks.RefreshModelLists = [this] { view->RefreshModelLists(); };
     settingsHooks.SetDefaultLanguage = [this](const QString& name) {
         language->SetDefaultLanguage(name);
     };
     settingsHooks.OpenProfile = [this](const QString& path) {
         return profileControl->OpenProfile(path);
     };
-    settingsController = new SettingsController(*this, state, SettingsStore(settingsFolder),
-                                                std::move(settingsHooks), this);
+    settingsController = new SettingsController(
+        lexicons, screen, state, {*connection, *modelChooser, *language, *notes},
+        SettingsStore(settingsFolder), std::move(settingsHooks), this);
     connect(log, &LogTable::RowAppended, journalView, [this] { journalView->ShowLog(); });
     connect(log, &LogTable::LogEmptied, journalView, &JournalView::ShowLog);
     ConnectProfileSeam();
@@ -158,7 +147,6 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     WireConnectionArea();
     WireFrontPanel();
     WireRecordingArea();
-    connect(T33, &QTimer::timeout, this, [this] { view.T33Timer(); });
     connect(&connection->Serial(), &SerialAdapterLink::ProbeUnanswered, this,
             [this](const QString& port) {
                 auto* box =
@@ -189,13 +177,6 @@ TForm1::~TForm1() {
     connection->CloseLinks();
 }
 
-void TForm1::SetDisplayColour(QFrame* panel, const QColor& colour) {
-    QPalette pal = panel->palette();
-    if (pal.color(QPalette::Window) == colour) return;
-    pal.setColor(QPalette::Window, colour);
-    panel->setPalette(pal);
-}
-
 void TForm1::FormCreate() {
     connection->ClearLog();
     state.UseDirectBle = true;
@@ -204,7 +185,7 @@ void TForm1::FormCreate() {
     connection->Log(QSysInfo::prettyProductName() + " " + QSysInfo::kernelVersion());
     screen.State().Model = protocol::TMeterModel::Ks15;
     const bool reopened = profileControl->ReopenProfile();
-    view.Start();  // defaults, indicators and pickers
+    view->Start();  // defaults, indicators and pickers
     // The defaults replaced the meter settings of the entry the editor shows;
     // "Запись" must not store them as that entry's.
     if (reopened) profileControl->ReloadShownEntry();
@@ -213,11 +194,11 @@ void TForm1::FormCreate() {
     recording->CBox10->setCurrentIndex(0);
     log->SetLogHeaders();
     recording->SP1->setEnabled(false);
-    view.RefreshModelLists();
+    view->RefreshModelLists();
 }
 
 void TForm1::DecodeMeasurementFrame(std::span<const std::uint8_t> frame) {
-    view.DecodeMeasurementFrame(frame);
+    view->DecodeMeasurementFrame(frame);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -275,17 +256,6 @@ void TForm1::FormClose() {
     P5->setEnabled(false);
 }
 
-void TForm1::BuildTimers() {
-    auto make = [this](const char* name, int ms, bool running) {
-        auto* t = new QTimer(this);
-        t->setObjectName(name);
-        t->setInterval(ms);
-        if (running) t->start();
-        return t;
-    };
-    T33 = make("T33", 3000, false);
-}
-
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FormResize();
@@ -300,17 +270,9 @@ void TForm1::FormResize() {
     if (left > 0 && isMaximized()) move(left, y());
 }
 
-void TForm1::L_righ5MouseMove() {
-    // The side read-out is an edit only so its text can be copied; it never shows a caret.
-    L_righ5->deselect();
-    L_righ5->clearFocus();
-}
-
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == JvPanel3 && event->type() == QEvent::Resize) {
         LayoutDisplay();
-    } else if ((watched == L_righ5 || watched == L_righ6) && event->type() == QEvent::MouseMove) {
-        L_righ5MouseMove();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -326,37 +288,29 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
         state, screen, connection->Commands(), [this] { return profileControl->Editing(); }, this);
     notes = new ActionNotes(*connection, this);
     modelChooser = new ModelChooser(this);
+    meterScreens = new MeterScreens(screen, this);
     pickers = new PickerControl(
         state, connection->Commands(),
         [this](display::TPicker picker, int index) {
-            view.ApplyTexts(screen.ChoosePickerItem(picker, index));
+            meterScreens->ApplyTexts(screen.ChoosePickerItem(picker, index));
         },
         this);
     reference = new ReferenceEditor(this);
-    RecordingControl::Log logged;
-    logged.grid = [this]() -> LogGrid& { return *log->SG; };
-    logged.reset = [this](int rows) { log->ResetLogTable(rows); };
-    logged.writeHeaders = [this] { log->SetLogHeaders(); };
-    logged.select = [this](int row, int column) { log->SelectGridCell(row, column); };
-    logged.append = [this] { log->AppendLogRow(); };
-    logged.setPosition = [this](int position) { log->SetLogPosition(position); };
+    ConnectLogSeam();
     recording = new RecordingControl(
-        lexicons, state, screen, connection->Commands(), profiles, std::move(logged),
+        lexicons, state, screen, connection->Commands(), profiles, logSeam,
         [this] { return pickers->AnyOpen(); }, this);
     ProfileControl::Window profileWindow;
     profileWindow.loadSettings = [this] { return settingsController->LoadSettings(); };
     profileWindow.saveLastProfilePath = [this](const QString& path) {
         settingsController->SaveLastProfilePath(path);
     };
-    profileWindow.showSettings = [this] { view.ShowSettings(); };
-    profileWindow.resetDisplayColour = [this] { SetDisplayColour(Panel_RLCD, kDisplayColour); };
-    profileWindow.grid = [this]() -> LogGrid& { return *log->SG; };
-    profileWindow.resetLog = [this](int rows) { log->ResetLogTable(rows); };
-    profileWindow.selectCell = [this](int row, int column) { log->SelectGridCell(row, column); };
-    profileControl =
-        new ProfileControl(lexicons, state, screen,
-                           {*reference, *recording, *frontPanel, *notes, connection->Commands()},
-                           std::move(profileWindow), this);
+    profileWindow.showSettings = [this] { view->ShowSettings(); };
+    profileWindow.resetDisplayColour = [this] { meterScreens->ResetColour(); };
+    profileControl = new ProfileControl(
+        lexicons, state, screen,
+        {*reference, *recording, *frontPanel, *notes, connection->Commands(), logSeam},
+        std::move(profileWindow), this);
     // The selections of these a change of language keeps (CBox31 twice, as
     // the settings file stores them).
     auto storedCombos = [this]() -> std::array<QComboBox*, 12> {
@@ -369,7 +323,7 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
                                    ports.languageFolder, this);
     // What the pickers would have had, built with the window.
     connect(pickers, &PickerControl::ListsBuilt, language, &LanguageControl::TranslateNewControls);
-    connect(pickers, &PickerControl::ListsBuilt, this, [this] { view.PickersBuilt(); });
+    connect(pickers, &PickerControl::ListsBuilt, this, [this] { view->PickersBuilt(); });
     statistics = new StatisticsControl(*this, lexicons, screen, *reference, this);
     auto opener = ports.openDocument ? std::move(ports.openDocument) : [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -401,14 +355,14 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     sorting = new SortingControl(lexicons, state, screen, *reference, std::move(sorted),
                                  SettingsFolderOf(ports) + "/" + settings::kSortingChoicesFileName,
                                  std::move(ports.demoParts), this);
-    auto shownReadings = [this] {
-        return logcore::TShownReadings{
-            L_Prim_RLC->text().toStdString(), L_prim_n->text().toStdString(),
-            L_Sec_RLC->text().toStdString(), L_sec_n->text().toStdString()};
-    };
-    log = new LogTable(lexicons, screen,
-                       {*recording, *profileControl, profiles, *reference, *sorting, *notes},
+    auto shownReadings = [this] { return meterScreens->ShownReadings(); };
+    log = new LogTable(lexicons, screen, {*recording, profiles, *reference, *sorting, *notes},
                        std::move(shownReadings), SettingsFolderOf(ports) + "/journal", this);
+    view = std::make_unique<DisplayView>(
+        screen,
+        DisplayView::Areas{*meterScreens, *pickers, *modelChooser, *frontPanel, *recording,
+                           *profileControl, *connection, *publishing, *sweep, *sorting},
+        [this] { settingsController->SaveModel(); });
 }
 
 void TForm1::BuildHiddenParts() {
@@ -429,7 +383,7 @@ void TForm1::WireRecordingArea() {
 }
 
 void TForm1::WireFrontPanel() {
-    connect(frontPanel, &FrontPanel::SettingsChanged, this, [this] { view.ShowSettings(); });
+    connect(frontPanel, &FrontPanel::SettingsChanged, this, [this] { view->ShowSettings(); });
     connect(frontPanel, &FrontPanel::RecordingAllowed, recording, &RecordingControl::AllowStart);
 }
 
@@ -440,7 +394,7 @@ void TForm1::WireConnectionArea() {
     connect(c, &ConnectionManager::AutoConnectClicked, settingsController,
             &SettingsController::SaveAutoConnect);
     connect(c, &ConnectionManager::LogClicked, modelChooser, &ModelChooser::Memo1Click);
-    connect(c, &ConnectionManager::ConnectClicked, this, [this] { view.ResetColour(); });
+    connect(c, &ConnectionManager::ConnectClicked, meterScreens, &MeterScreens::ResetColour);
     connect(c, &ConnectionManager::AdapterReady, this, [this] { P5->setEnabled(true); });
     connect(c, &ConnectionManager::Connected, this, [this] {
         recording->AllowStart(true);
@@ -451,7 +405,7 @@ void TForm1::WireConnectionArea() {
     connect(c, &ConnectionManager::Disconnected, sweep, &SweepControl::LinkLost);
     connect(c, &ConnectionManager::Disconnected, sorting, &SortingControl::LinkLost);
     connect(c, &ConnectionManager::Disconnected, this, [this] {
-        view.LinkLost();
+        meterScreens->LinkLost();
         language->ShowChooser(true);
         frontPanel->ShowPowerButton(false);
         profileControl->LinkChanged(false);
@@ -461,20 +415,31 @@ void TForm1::WireConnectionArea() {
         language->ShowChooser(false);
         frontPanel->ShowPowerButton(true);
     });
-    connect(c, &ConnectionManager::LogGaveWay, this, [this] { view.ShowSideReadouts(); });
+    connect(c, &ConnectionManager::LogGaveWay, meterScreens, &MeterScreens::ShowSideReadouts);
     connect(c, &ConnectionManager::StartBarred, recording,
             [this] { recording->AllowStart(false); });
-    connect(c, &ConnectionManager::AdapterPortClosed, this, [this] { view.PortClosed(); });
-    connect(c, &ConnectionManager::AdapterPortFailed, this, [this] { view.PortFailed(); });
+    connect(c, &ConnectionManager::AdapterPortClosed, meterScreens, &MeterScreens::PortClosed);
+    connect(c, &ConnectionManager::AdapterPortFailed, meterScreens, &MeterScreens::PortFailed);
+}
+
+void TForm1::ConnectLogSeam() {
+    logSeam.grid = [this]() -> LogGrid& { return *log->SG; };
+    logSeam.reset = [this](int rows) { log->ResetLogTable(rows); };
+    logSeam.writeHeaders = [this] { log->SetLogHeaders(); };
+    logSeam.select = [this](int row, int column) { log->SelectGridCell(row, column); };
+    logSeam.append = [this] { log->AppendLogRow(); };
+    logSeam.setPosition = [this](int position) { log->SetLogPosition(position); };
 }
 
 void TForm1::ConnectProfileSeam() {
-    profiles.ProfileCount = [this] { return state.ProfileCount; };
+    profiles.ProfileCount = [this] { return profileControl->Count(); };
     profiles.ShowProfileInGrid = [this](int first) { profileControl->ShowProfileInGrid(first); };
     profiles.LoadProfileEntry = [this](int n) { profileControl->LoadProfileEntry(n); };
     profiles.ReopenProfile = [this] { return profileControl->ReopenProfile(); };
-    profiles.ShownEntry = [this] { return profileControl->SE2->value(); };
-    profiles.EntryName = [this](int entry) { return profileControl->CBox6->itemText(entry - 1); };
+    profiles.ShownEntry = [this] { return profileControl->ShownEntry(); };
+    profiles.TypedEntry = [this] { return profileControl->TypedEntry(); };
+    profiles.ShowEntry = [this](int n) { profileControl->ShowEntry(n); };
+    profiles.EntryName = [this](int entry) { return profileControl->EntryName(entry); };
     profiles.Editing = [this] { return profileControl->Editing(); };
     profiles.LockEntries = [this] { profileControl->EnableEntryButtons(false); };
 }

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QColor>
 #include <QMainWindow>
-#include <QPixmap>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,6 +9,7 @@
 #include <span>
 
 #include "app/display_view.h"
+#include "control/log_seam.h"
 #include "control/profile_seam.h"
 #include "display/screen_state.h"
 #include "i18n/lexicon.h"
@@ -49,6 +48,7 @@ class ConnectionManager;
 class SettingsController;
 class ModelChooser;
 class PickerControl;
+class MeterScreens;
 class FrontPanel;
 class LanguageControl;
 class SettingsStore;
@@ -70,18 +70,15 @@ struct TForm1Ports {
     std::function<void(bool on)> demoParts;
 };
 
-// The one window of the program. Controls keep their role-prefixed names; each
-// subsystem's handlers live in its own class and work on these controls.
+// The one window of the program. It creates the areas, each of which builds
+// and owns its controls (keeping their role-prefixed names), lays them out,
+// wires their signals, and holds the start-up and shut-down steps.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
   public:
     explicit TForm1(TForm1Ports ports = {}, QWidget* parent = nullptr);
     ~TForm1() override;
-
-    // The meter's screen colour; a reject paints the RLC panel red.
-    static const QColor kDisplayColour;
-    void SetDisplayColour(QFrame* panel, const QColor& colour);
 
     // Start-up and shut-down steps.
     void FormCreate();
@@ -94,7 +91,6 @@ class TForm1 : public QMainWindow {
     // After a language change: the selections come back, the panel titles and
     // the log headers follow the new language.
     void LangManChangeLanguage();
-    // Empties the log table and writes its headers in the current language.
 
     // A received 18-byte frame; rejected frames change nothing.
     void DecodeMeasurementFrame(std::span<const std::uint8_t> frame);
@@ -102,7 +98,6 @@ class TForm1 : public QMainWindow {
     // Window-level behaviour.
     void CentreOnScreen();
     void FormResize();
-    void L_righ5MouseMove();
 
     i18n::TLexicons lexicons;
     // The meter state, the settings record and the texts of the display.
@@ -110,10 +105,15 @@ class TForm1 : public QMainWindow {
     TProgramState state;
     // The open profile as recording and the log grid see it.
     TProfileSeam profiles;
-    DisplayView view{*this};
+    // The log grid as recording and the profiles see it.
+    TLogSeam logSeam;
+    // Carries the screen state's changes to the areas that show them.
+    std::unique_ptr<DisplayView> view;
 
     ConnectionManager* connection;
     SettingsController* settingsController;
+    // The meter's three screens and their read-outs.
+    MeterScreens* meterScreens = nullptr;
     PickerControl* pickers = nullptr;
     ModelChooser* modelChooser = nullptr;
     FrontPanel* frontPanel;
@@ -139,24 +139,9 @@ class TForm1 : public QMainWindow {
         *Panel2, *Panel8, *Panel11, *Panel15, *Panel13, *Panel10;
     QLabel *JvP1, *JvP11;
 
-    // Display panels.
-    QFrame *Panel_RLCD, *Panel_RD, *Panel_U;
-    QLabel *L_Prim_RLC, *L_prim_n, *L_Sec_RLC, *L_sec_n, *L_SER_PER, *L_SER_PER1, *L_RQD_avto,
-        *L_RLC_avto, *L_Level_RLC, *L_Source_RLC, *L_freq_RLC, *L_righ1, *L_righ2, *L_righ3,
-        *L_righ4;
-    QLineEdit *L_righ5, *L_righ6;
-    QLabel *Im_Diod, *RD_prim_R, *J_prim, *Joo, *RD_V, *RD_J, *RD_J1, *RD_Auto, *RD_Prim;
-    QLabel *U_Prim, *U_vrm, *U_pp;
-    QLabel* JP5;
-
     // Builds every part still waiting for its first use (for a complete list
     // of the window's texts).
     void BuildHiddenParts();
-
-    QTimer* T33;
-
-    // Pictures for Im_Diod: two diode orientations and a resistor.
-    std::array<QPixmap, 3> ImList1;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -167,16 +152,14 @@ class TForm1 : public QMainWindow {
   private:
     void BuildTopArea(QWidget* parent);
     void BuildDisplay(QWidget* parent);
-    void BuildRlcdPanel(QFrame* panel);
-    void BuildRdPanel(QFrame* panel);
-    void BuildUPanel(QFrame* panel);
     void BuildBottomArea(QWidget* parent);
     void BuildReferenceArea(QFrame* area);
     void BuildRecordingArea(QFrame* area);
-    void BuildTimers();
     void LayoutDisplay();
     // Recording and the log grid reach the open profile through its control.
     void ConnectProfileSeam();
+    // Recording and the profiles reach the log grid through its area.
+    void ConnectLogSeam();
     // The areas that build and own their controls; the window then lays
     // them out and wires them to the others.
     void CreateOwningAreas(TForm1Ports& ports);

@@ -26,6 +26,7 @@
 #include "app/window_placement.h"
 #include "build_info.h"
 #include "connection/connection_manager.h"
+#include "control/meter_screens.h"
 #include "control/recording_control.h"
 #include "link/qt_ble_central.h"
 #include "sim/part.h"
@@ -156,7 +157,8 @@ void StartScriptedActions(TForm1& form, const TStartOptions& options, const QStr
         // Scripts (the screenshot) wait for this line instead of guessing a delay.
         auto* watch = new QTimer(&form);
         QObject::connect(watch, &QTimer::timeout, &form, [&form, watch] {
-            for (const QLabel* l : {form.L_prim_n, form.RD_Prim, form.U_Prim}) {
+            for (const QLabel* l : {form.meterScreens->L_prim_n, form.meterScreens->RD_Prim,
+                                    form.meterScreens->U_Prim}) {
                 if (l->isVisible() && !l->text().trimmed().isEmpty()) {
                     std::printf("readings shown\n");
                     std::fflush(stdout);

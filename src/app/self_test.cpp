@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/main.h"
+#include "control/meter_screens.h"
 
 namespace {
 
@@ -15,11 +16,11 @@ namespace {
 QString MainReading(const TForm1& form) {
     switch (form.screen.VisiblePanel()) {
         case display::TPanel::Rlcd:
-            return form.L_prim_n->text();
+            return form.meterScreens->L_prim_n->text();
         case display::TPanel::Rd:
-            return form.RD_Prim->text();
+            return form.meterScreens->RD_Prim->text();
         case display::TPanel::U:
-            return form.U_vrm->text();
+            return form.meterScreens->U_vrm->text();
     }
     return {};
 }

@@ -12,24 +12,29 @@
 #include <QSpinBox>
 #include <span>
 
-#include "app/main.h"
 #include "connection/connection_manager.h"
 #include "control/action_notes.h"
 #include "control/language_control.h"
 #include "control/model_chooser.h"
+#include "display/screen_state.h"
+#include "i18n/lexicon.h"
 #include "settings/codepage.h"
 #include "settings/load_settings.h"
 #include "settings/names_file.h"
 #include "window/program_state.h"
 
-SettingsController::SettingsController(TForm1& form, TProgramState& state, SettingsStore store,
-                                       Hooks hooks, QObject* parent)
+SettingsController::SettingsController(const i18n::TLexicons& lexicons,
+                                       display::TScreenState& screen, TProgramState& state,
+                                       Areas areas, SettingsStore store, Hooks hooks,
+                                       QObject* parent)
     : QObject(parent),
-      form_(form),
+      lexicons_(lexicons),
+      screen_(screen),
+      areas_(areas),
       state_(state),
       store_(std::move(store)),
       hooks_(std::move(hooks)) {
-    connect(form_.modelChooser, &ModelChooser::Clicked, this, &SettingsController::RBClick);
+    connect(&areas_.modelChooser, &ModelChooser::Clicked, this, &SettingsController::RBClick);
 }
 
 void SettingsController::Store(const settings::TFieldPatch& patch) {
@@ -41,26 +46,28 @@ void SettingsController::ReportNotSaved(const QString& why) {
     qWarning("Cannot write %s: %s", qPrintable(store_.FilePath()), qPrintable(why));
     if (notSavedReported_) return;
     notSavedReported_ = true;
-    QString line =
-        QString::fromStdString(form_.lexicons.Dlink.GetItem(i18n::link::SettingsNotSaved)) + " " +
-        QDir::toNativeSeparators(store_.FilePath());
+    QString line = QString::fromStdString(lexicons_.Dlink.GetItem(i18n::link::SettingsNotSaved)) +
+                   " " + QDir::toNativeSeparators(store_.FilePath());
     if (!why.isEmpty()) line += ": " + why;
-    form_.notes->Say(line);
+    areas_.notes.Say(line);
 }
 
 void SettingsController::SaveModel() {
-    Store(settings::ModelPatch(static_cast<std::uint8_t>(form_.screen.State().Model)));
+    Store(settings::ModelPatch(static_cast<std::uint8_t>(screen_.State().Model)));
 }
 
 void SettingsController::SaveAutoConnect() {
-    Store(settings::AutoConnectPatch(form_.connection->AutoConnect()));
+    Store(settings::AutoConnectPatch(areas_.connection.AutoConnect()));
 }
 
 // 1.dat keeps 0 for Russian and 1 for English; another language is named
 // beside it, so files added to the language folder later cannot move it.
 void SettingsController::SaveLanguageIndex() {
-    const int chosen = form_.language->LangCombo1->currentIndex();
-    const std::string name = form_.language->LangCombo1->itemText(chosen).toStdString();
+    const int chosen = areas_.language.ChosenIndex();
+    const std::vector<std::string> listed = areas_.language.ListedLanguages();
+    const std::string name = chosen >= 0 && chosen < static_cast<int>(listed.size())
+                                 ? listed[static_cast<std::size_t>(chosen)]
+                                 : std::string();
     const std::int32_t stored = settings::StoredLanguageIndex(name, chosen);
     Store(settings::LanguageIndexPatch(stored));
     settings::TNamesFile names = store_.ReadNames();
@@ -84,14 +91,14 @@ void SettingsController::SaveLastProfilePath(const QString& path) {
         if (const std::optional<QString> why = store_.WriteNames(names)) ReportNotSaved(*why);
     }
     if (!fits)
-        form_.notes->Say(QString::fromStdString(
-                             form_.lexicons.Dprof_names.GetItem(i18n::profnames::PathKeptBeside)) +
-                         QDir::toNativeSeparators(store_.NamesPath()));
+        areas_.notes.Say(
+            QString::fromStdString(lexicons_.Dprof_names.GetItem(i18n::profnames::PathKeptBeside)) +
+            QDir::toNativeSeparators(store_.NamesPath()));
     SaveModel();
 }
 
 void SettingsController::RBClick(int model) {
-    form_.screen.State().Model = static_cast<protocol::TMeterModel>(model);
+    screen_.State().Model = static_cast<protocol::TMeterModel>(model);
     if (hooks_.RefreshModelLists) hooks_.RefreshModelLists();
     SaveModel();
 }
@@ -112,26 +119,21 @@ bool SettingsController::LoadSettings() {
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(file->constData()),
                                           static_cast<std::size_t>(file->size()));
     const settings::TLoadSettingsPlan plan =
-        settings::PlanLoadSettings(bytes, static_cast<std::uint8_t>(form_.screen.State().Model));
+        settings::PlanLoadSettings(bytes, static_cast<std::uint8_t>(screen_.State().Model));
     if (plan.createEmptyFile) {
         if (!store_.CreateEmpty()) ReportNotSaved();
         return false;
     }
 
-    form_.connection->SetAutoConnect(plan.autoConnectChecked);
-    if (plan.model) form_.screen.State().Model = static_cast<protocol::TMeterModel>(*plan.model);
+    areas_.connection.SetAutoConnect(plan.autoConnectChecked);
+    if (plan.model) screen_.State().Model = static_cast<protocol::TMeterModel>(*plan.model);
     if (plan.modelButton) {
-        if (form_.modelChooser->Check(*plan.modelButton)) RBClick(*plan.modelButton);
+        if (areas_.modelChooser.Check(*plan.modelButton)) RBClick(*plan.modelButton);
     }
     const settings::TNamesFile names = store_.ReadNames();
-    std::vector<std::string> listed;
-    for (int i = 0; i < form_.language->LangCombo1->count(); ++i)
-        listed.push_back(form_.language->LangCombo1->itemText(i).toStdString());
-    const QString language =
-        QString::fromStdString(settings::RestoredLanguage(plan.languageIndex, names, listed));
-    if (const int entry = form_.language->LangCombo1->findText(language, Qt::MatchExactly);
-        entry >= 0)
-        form_.language->LangCombo1->setCurrentIndex(entry);
+    const QString language = QString::fromStdString(
+        settings::RestoredLanguage(plan.languageIndex, names, areas_.language.ListedLanguages()));
+    areas_.language.ShowChosen(language);
     if (hooks_.SetDefaultLanguage) hooks_.SetDefaultLanguage(language);
 
     std::optional<std::string> path = plan.profilePath;

@@ -7,8 +7,17 @@
 
 #include "app/settings_store.h"
 
-class TForm1;
+class ActionNotes;
+class ConnectionManager;
+class LanguageControl;
+class ModelChooser;
 struct TProgramState;
+namespace display {
+class TScreenState;
+}
+namespace i18n {
+struct TLexicons;
+}
 
 // Restores and stores the window's remembered choices: auto-connect, model,
 // language and the last profile.
@@ -23,7 +32,17 @@ class SettingsController : public QObject {
         std::function<void(const QString& language)> SetDefaultLanguage;
     };
 
-    SettingsController(TForm1& form, TProgramState& state, SettingsStore store, Hooks hooks,
+    // The areas whose choices are remembered, and where a failure to store
+    // them is told.
+    struct Areas {
+        ConnectionManager& connection;
+        ModelChooser& modelChooser;
+        LanguageControl& language;
+        ActionNotes& notes;
+    };
+
+    SettingsController(const i18n::TLexicons& lexicons, display::TScreenState& screen,
+                       TProgramState& state, Areas areas, SettingsStore store, Hooks hooks,
                        QObject* parent);
 
     bool LoadSettings();
@@ -40,7 +59,9 @@ class SettingsController : public QObject {
     void Store(const settings::TFieldPatch& patch);
     void ReportNotSaved(const QString& why = {});
 
-    TForm1& form_;
+    const i18n::TLexicons& lexicons_;
+    display::TScreenState& screen_;
+    Areas areas_;
     TProgramState& state_;
     SettingsStore store_;
     Hooks hooks_;

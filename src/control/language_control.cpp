@@ -105,3 +105,19 @@ void LanguageControl::RestoreComboSelections() {
 void LanguageControl::ShowChooser(bool shown) {
     LangCombo1->setVisible(shown);
 }
+
+std::vector<std::string> LanguageControl::ListedLanguages() const {
+    std::vector<std::string> listed;
+    for (int i = 0; i < LangCombo1->count(); ++i)
+        listed.push_back(LangCombo1->itemText(i).toStdString());
+    return listed;
+}
+
+int LanguageControl::ChosenIndex() const {
+    return LangCombo1->currentIndex();
+}
+
+void LanguageControl::ShowChosen(const QString& name) {
+    if (const int entry = LangCombo1->findText(name, Qt::MatchExactly); entry >= 0)
+        LangCombo1->setCurrentIndex(entry);
+}

@@ -6,6 +6,8 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "control/lang_client.h"
 #include "control/qt_translations.h"
@@ -40,6 +42,12 @@ class LanguageControl : public QObject {
     // Start-up choice (and every settings reload): changes the language when
     // `name` is listed and not current.
     void SetDefaultLanguage(const QString& name);
+
+    // The languages the chooser lists, in its order, and the one it shows.
+    std::vector<std::string> ListedLanguages() const;
+    int ChosenIndex() const;
+    // Shows `name` in the chooser when listed; no texts change.
+    void ShowChosen(const QString& name);
 
     // The user picked entry `index` of LangCombo1.
     void LangCombo1Change(int index);

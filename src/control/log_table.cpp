@@ -5,11 +5,10 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <array>
+#include <optional>
 
 #include "control/action_notes.h"
-#include "control/profile_control.h"
 #include "control/profile_seam.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
@@ -99,9 +98,9 @@ void LogTable::AppendLogRow() {
     const bool multi = areas_.recording.Mode() == RecordingControl::Multi;
     int position = 0;
     if (multi) {
-        bool ok = false;
-        position = areas_.profile.SE2->cleanText().toInt(&ok);
-        if (!ok || position < 1) return;
+        const std::optional<int> typed = areas_.profiles.TypedEntry();
+        if (!typed || *typed < 1) return;
+        position = *typed;
     } else {
         position = areas_.recording.StartPosition();
     }
@@ -143,7 +142,7 @@ logcore::TLogRowInput LogTable::ShownRow(int position, logcore::TLogMode mode,
 
 logcore::TJournalRow LogTable::ShownReading() const {
     const bool multi = areas_.recording.Mode() == RecordingControl::Multi;
-    const int position = multi ? areas_.profile.SE2->value() : areas_.recording.StartPosition();
+    const int position = multi ? areas_.profiles.ShownEntry() : areas_.recording.StartPosition();
     const logcore::TLocalTime now = logcore::LocalTimeNow();
     const logcore::TLogMode mode = multi ? logcore::TLogMode::Multi : logcore::TLogMode::Single;
     const logcore::TLogRowCells built =
@@ -180,7 +179,7 @@ void LogTable::SGMouseUp(int row, int column) {
     if (areas_.recording.Mode() != RecordingControl::Multi) return;
     if (row < 1 || row > areas_.profiles.ProfileCount() || column < 0 || column > 3) return;
     areas_.profiles.LoadProfileEntry(row);
-    areas_.profile.ShowEntry(row);
+    areas_.profiles.ShowEntry(row);
 }
 
 bool LogTable::SGSelectCell() const {

@@ -13,12 +13,11 @@
 
 class ActionNotes;
 class LogGrid;
-class ProfileControl;
+struct TProfileSeam;
 class QWidget;
 class RecordingControl;
 class ReferenceEditor;
 class SortingControl;
-struct TProfileSeam;
 namespace display {
 class TScreenState;
 }
@@ -38,7 +37,6 @@ class LogTable : public QObject {
     // sorting bin. Bad journal writes are said in the note line.
     struct Areas {
         RecordingControl& recording;
-        ProfileControl& profile;
         const TProfileSeam& profiles;
         ReferenceEditor& reference;
         SortingControl& sorting;

@@ -9,11 +9,45 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 
 #include "connection/command_sender.h"
+#include "display/indicators.h"
+#include "protocol/settings.h"
 #include "window/program_state.h"
 #include "window/widget_factory.h"
+
+namespace {
+
+void SelectRow(QListWidget* list, int row) {
+    if (list->currentRow() != row) list->setCurrentRow(row);
+}
+
+// The model's lists: items from `first` to `keep` are rewritten in place, the
+// items from `keep` on are deleted and appended again. Deleting the selected
+// item drops the selection; Qt would move it to a neighbour instead. Items
+// already right are left alone, so the selection and scroll position stay put.
+void RebuildItems(QListWidget* list, int first, int keep, const std::vector<std::string>& items) {
+    const int wanted = first + static_cast<int>(items.size());
+    auto itemText = [&](int row) {
+        return QString::fromStdString(items[static_cast<std::size_t>(row - first)]);
+    };
+    for (int row = first; row < keep && row < wanted && row < list->count(); ++row)
+        if (const QString text = itemText(row); list->item(row)->text() != text)
+            list->item(row)->setText(text);
+    bool same = list->count() == wanted;
+    for (int row = keep; same && row < wanted; ++row)
+        same = list->item(row)->text() == itemText(row);
+    if (same) return;
+    if (list->currentRow() >= keep) list->setCurrentRow(-1);
+    while (list->count() > keep) {
+        const std::unique_ptr<QListWidgetItem> taken(list->takeItem(list->count() - 1));
+    }
+    for (int row = list->count(); row < wanted; ++row) list->addItem(itemText(row));
+}
+
+}  // namespace
 
 PickerControl::PickerControl(TProgramState& state, CommandSender& commands,
                              std::function<void(display::TPicker, int)> choose, QObject* parent)
@@ -26,6 +60,22 @@ void PickerControl::WatchScreens(const Screens& screens) {
                            s.L_SER_PER, s.L_SER_PER1, s.L_Source_RLC, s.RD_prim_R, s.RD_V})
         opener->installEventFilter(this);
     for (QFrame* panel : {s.Panel_RLCD, s.Panel_RD, s.Panel_U}) panel->installEventFilter(this);
+}
+
+void PickerControl::ShowModelLists(const display::TModelLists& lists) {
+    if (!PickersBuilt()) return;
+    RebuildItems(ListBox_freq_RLC, 6, 6, lists.frequencyItemsFrom6);
+    RebuildItems(ListBox_Level_RLC, 1, 3, lists.levelItemsFrom1);
+}
+
+void PickerControl::ShowSelection(const protocol::TMeterSettings& settings) {
+    if (!PickersBuilt()) return;
+    const protocol::TPickerSelection sel = protocol::PickerSelection(settings);
+    SelectRow(ListBox_freq_RLC, sel.freq);
+    SelectRow(ListBox_prim_RLC, sel.prim);
+    SelectRow(ListBox_sec_RLC, sel.sec);
+    SelectRow(ListBox_Level_RLC, sel.level);
+    SelectRow(ListBox_ser_per, sel.circuit);
 }
 
 void PickerControl::BuildPickers(QWidget* parent, QWidget* above) {

@@ -15,6 +15,12 @@ class QLabel;
 class QListWidget;
 class QWidget;
 struct TProgramState;
+namespace display {
+struct TModelLists;
+}
+namespace protocol {
+struct TMeterSettings;
+}
 
 // The six settings pickers over the RLCD screen: clicking an indicator opens
 // its list, sized to its items; clicking an item changes the record, the
@@ -59,6 +65,12 @@ class PickerControl : public QObject {
     void ListBox_sec_RLCClick();
     void ListBox_ser_perClick();
     void ListBox_Source_RLCClick();
+
+    // The model's items of the frequency and level lists. Lists not built
+    // yet are given them again once built.
+    void ShowModelLists(const display::TModelLists& lists);
+    // The record's choices selected in the lists.
+    void ShowSelection(const protocol::TMeterSettings& settings);
 
     void ClosePickers();
     // Whether a picker's list is showing (decoding is paused for it).

@@ -20,6 +20,7 @@
 #include "connection/command_sender.h"
 #include "control/action_notes.h"
 #include "control/front_panel.h"
+#include "control/log_seam.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
 #include "display/screen_state.h"
@@ -54,10 +55,6 @@ QByteArray ToQByteArray(std::span<const std::uint8_t> b) {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-int Index(const QComboBox* box) {
-    return std::max(0, box->currentIndex());
 }
 
 }  // namespace
@@ -110,6 +107,9 @@ void ProfileControl::BuildEntryRow(QWidget* parent) {
     widgets::SetUpCombo(CBox6, "CBox6", {"R1"}, true);
     CBox6->setMaxVisibleItems(20);
     CBox6->lineEdit()->setMaxLength(18);
+    // A typed name is the shown entry's new name, kept by "Запись"; Enter
+    // must not add it to the list as an entry past the last.
+    CBox6->setInsertPolicy(QComboBox::NoInsert);
     connect(BB1, &QPushButton::clicked, this, &ProfileControl::BB1Click);
     connect(Button_Add, &QPushButton::clicked, this, &ProfileControl::Button_AddClick);
     connect(Button_DEL, &QPushButton::clicked, this, &ProfileControl::Button_DELClick);
@@ -191,19 +191,8 @@ QString ProfileControl::ChooseFile(bool save) {
 profiles::TEditorState ProfileControl::EditorState() const {
     profiles::TEditorState ed;
     ed.entryName = CBox6->currentText().toStdString();
-    ed.startPosition = areas_.recording.SE1->value();
-    ed.primaryTolerance = areas_.reference.CBox5->currentText().toStdString();
-    ed.primaryOffText = areas_.reference.CBox5->itemText(0).toStdString();
-    ed.primaryParameter = Index(areas_.reference.CBox2);
-    ed.resistanceUnit = Index(areas_.reference.CBox1);
-    ed.inductanceUnit = Index(areas_.reference.CBox3);
-    ed.capacitanceUnit = Index(areas_.reference.CBox4);
-    ed.primaryReference = areas_.reference.E2->text().toStdString();
-    ed.secondaryTolerance = areas_.reference.CBox51->currentText().toStdString();
-    ed.secondaryOffText = areas_.reference.CBox51->itemText(0).toStdString();
-    ed.secondaryParameter = Index(areas_.reference.CBox11);
-    ed.secondaryUnit = Index(areas_.reference.CBox31);
-    ed.secondaryReference = areas_.reference.E11->text().toStdString();
+    ed.startPosition = areas_.recording.StartPosition();
+    areas_.reference.FillEntry(ed);
     ed.settings = screen_.Settings();
     return ed;
 }
@@ -341,24 +330,11 @@ void ProfileControl::LoadProfileEntry(int n) {
             Text(i18n::proftext::CountLabel) + QString::number(state_.ProfileCount));
         return;
     }
-    const profiles::TLoadedEntry l =
-        profiles::LoadEntry(*entry, areas_.reference.CBox5->itemText(0).toStdString(),
-                            areas_.reference.CBox51->itemText(0).toStdString());
+    const profiles::TLoadedEntry l = profiles::LoadEntry(*entry, areas_.reference.PrimaryOffText(),
+                                                         areas_.reference.SecondaryOffText());
     CBox6->setEditText(Q(l.entryName));
-
-    areas_.reference.CBox5->setEditText(Q(l.primaryTolerance));
-    areas_.reference.CBox2->setCurrentIndex(l.primaryParameter);
-    QComboBox* units[] = {areas_.reference.CBox1, areas_.reference.CBox3, areas_.reference.CBox4};
-    units[l.primaryParameter]->setCurrentIndex(l.primaryUnit);
-    areas_.reference.E2->setText(Q(l.primaryReference));
-
-    areas_.reference.CBox51->setEditText(Q(l.secondaryTolerance));
-    areas_.reference.CBox11->setCurrentIndex(l.secondaryParameter);
-    if (l.secondaryUnit) areas_.reference.CBox31->setCurrentIndex(*l.secondaryUnit);
-    areas_.reference.ShowSecondaryUnitBox();
-    areas_.reference.E11->setText(Q(l.secondaryReference));
-
-    areas_.recording.SE1->setValue(l.startPosition);
+    areas_.reference.ShowEntry(l);
+    areas_.recording.SetStartPosition(l.startPosition);
 
     screen_.Settings() = l.settings;
     protocol::UpdateFrequency(screen_.State(), screen_.Settings());
@@ -446,6 +422,24 @@ void ProfileControl::Button_DELClick() {
     if (Multi()) ShowProfileInGrid(0);
 }
 
+int ProfileControl::Count() const {
+    return state_.ProfileCount;
+}
+
+int ProfileControl::ShownEntry() const {
+    return SE2->value();
+}
+
+std::optional<int> ProfileControl::TypedEntry() const {
+    bool ok = false;
+    const int n = SE2->cleanText().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+QString ProfileControl::EntryName(int n) const {
+    return CBox6->itemText(n - 1);
+}
+
 void ProfileControl::BB2Click() {
     LoadProfileEntry(SE2->value());
 }
@@ -455,7 +449,7 @@ void ProfileControl::CBox6Click(int index) {
     if (n < 1) return;
     SE2->setValue(n);
     LoadProfileEntry(n);
-    if (Multi() && !areas_.recording.Running()) window_.selectCell(n, 1);
+    if (Multi() && !areas_.recording.Running()) areas_.log.select(n, 1);
 }
 
 // Opening the list only rereads the names: the entry in the editor, and the
@@ -538,7 +532,7 @@ void ProfileControl::SB4Click() {
     EnableEntryButtons(editing);
     if (editing) {
         areas_.frontPanel.AllowHold(false);
-        if (areas_.recording.SP1->isEnabled()) areas_.recording.AllowStart(false);
+        if (areas_.recording.StartEnabled()) areas_.recording.AllowStart(false);
     } else {
         areas_.frontPanel.AllowHold(true);
         if (!areas_.frontPanel.HoldDown()) areas_.recording.AllowStart(true);
@@ -547,9 +541,9 @@ void ProfileControl::SB4Click() {
 }
 
 void ProfileControl::ShowProfileInGrid(int first) {
-    LogTableModel& cells = window_.grid().Cells();
+    LogTableModel& cells = areas_.log.grid().Cells();
     if (first == 0) {
-        window_.resetLog(state_.ProfileCount + 1);
+        areas_.log.reset(state_.ProfileCount + 1);
         const profiles::THeaderCells header = profiles::ProfileHeaderCells(lexicons_);
         for (int c = 0; c < profiles::kViewColumns; ++c)
             if (header[static_cast<std::size_t>(c)])

@@ -15,13 +15,13 @@ class ActionNotes;
 class CommandSender;
 class DropDownCombo;
 class FrontPanel;
-class LogGrid;
 class QLabel;
 class QPushButton;
 class QWidget;
 class RecordingControl;
 class ReferenceEditor;
 class StepSpinBox;
+struct TLogSeam;
 struct TProgramState;
 namespace display {
 class TScreenState;
@@ -46,7 +46,7 @@ class ProfileControl : public QObject {
     // the save dialog over the open dialog.
     using TFileChooser = std::function<QString(bool save)>;
 
-    // What it asks of the window: the settings file, the screens and the log.
+    // What it asks of the window: the settings file and the screens.
     struct Window {
         // Reopens the profile the settings file remembers; true when it is open.
         std::function<bool()> loadSettings;
@@ -55,20 +55,18 @@ class ProfileControl : public QObject {
         std::function<void()> showSettings;
         // The RLCD screen takes back its own colour.
         std::function<void()> resetDisplayColour;
-        std::function<LogGrid&()> grid;
-        // Empties the log, leaving `rows` rows.
-        std::function<void(int rows)> resetLog;
-        std::function<void(int row, int column)> selectCell;
     };
     // The areas it reads and sets a profile entry through: the reference
     // editor, the recording area (start position, mode, start button) and the
-    // front panel (hold). `window` parents its dialogs.
+    // front panel (hold), and the log grid that shows the profile in multi
+    // mode. `parent` parents its dialogs.
     struct Areas {
         ReferenceEditor& reference;
         RecordingControl& recording;
         FrontPanel& frontPanel;
         ActionNotes& notes;
         CommandSender& commands;
+        const TLogSeam& log;
     };
 
     ProfileControl(const i18n::TLexicons& lexicons, TProgramState& state,
@@ -98,6 +96,14 @@ class ProfileControl : public QObject {
     void LoadProfileEntry(int n);
     // SE2 and CBox6 show entry n.
     void ShowEntry(int n);
+    // Entries of the open profile.
+    int Count() const;
+    // The entry SE2 shows, and the number typed into it if it is one (typing
+    // is taken only when SE2 loses the focus).
+    int ShownEntry() const;
+    std::optional<int> TypedEntry() const;
+    // Name of entry n (from 1) as CBox6 lists it.
+    QString EntryName(int n) const;
     // CBox6's list: the names of the open profile, with entry 1 chosen and
     // loaded; RefreshEntryNames only rereads the names (its entry count, or
     // none when the profile cannot be read).

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 // What recording and the log grid ask of the open profile. The window puts in
 // the profile editor's operations; until it does, these act as an empty
@@ -17,8 +18,12 @@ struct TProfileSeam {
     // Re-opens the remembered profile; true when it is open, and then its
     // buttons are usable.
     std::function<bool()> ReopenProfile;
-    // The entry the entry spinner (SE2) shows.
+    // The entry the entry spinner (SE2) shows, and the number typed into it
+    // if it is one (typing is taken only when SE2 loses the focus).
     std::function<int()> ShownEntry;
+    std::function<std::optional<int>()> TypedEntry;
+    // The entry spinner and the entry names show entry n.
+    std::function<void(int entry)> ShowEntry;
     // Name of entry n (from 1).
     std::function<QString(int entry)> EntryName;
     // Whether the profile is being edited: the meter's reports change nothing then.

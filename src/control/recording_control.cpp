@@ -7,6 +7,7 @@
 #include <QSpinBox>
 
 #include "connection/command_sender.h"
+#include "control/log_seam.h"
 #include "control/profile_seam.h"
 #include "display/screen_state.h"
 #include "window/drop_down_combo.h"
@@ -28,7 +29,7 @@ constexpr std::uint8_t kRateOfItem[] = {3, 2, 1};
 
 RecordingControl::RecordingControl(const i18n::TLexicons& lexicons, TProgramState& state,
                                    display::TScreenState& screen, CommandSender& commands,
-                                   const TProfileSeam& profiles, Log log,
+                                   const TProfileSeam& profiles, const TLogSeam& log,
                                    std::function<bool()> pickerOpen, QObject* parent)
     : QObject(parent),
       lexicons_(lexicons),
@@ -36,7 +37,7 @@ RecordingControl::RecordingControl(const i18n::TLexicons& lexicons, TProgramStat
       screen_(screen),
       commands_(commands),
       profiles_(profiles),
-      log_(std::move(log)),
+      log_(log),
       pickerOpen_(std::move(pickerOpen)) {}
 
 void RecordingControl::BuildControls(QWidget* parent) {
@@ -83,8 +84,16 @@ QComboBox* RecordingControl::BuildModeChooser(QWidget* parent) {
     return CBox10;
 }
 
+void RecordingControl::ShowInterval(int index) {
+    CB1->setCurrentIndex(index);
+}
+
 RecordingControl::TLogMode RecordingControl::Mode() const {
     return CBox10->currentIndex() == Multi ? Multi : SinglePart;
+}
+
+bool RecordingControl::StartEnabled() const {
+    return SP1->isEnabled();
 }
 
 bool RecordingControl::Running() const {

@@ -14,6 +14,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QWidget;
+struct TLogSeam;
 struct TProfileSeam;
 struct TProgramState;
 namespace display {
@@ -29,25 +30,12 @@ class RecordingControl : public QObject {
   public:
     enum TLogMode : int { SinglePart = 0, Multi = 1 };
 
-    // What it asks of the log and its grid.
-    struct Log {
-        std::function<LogGrid&()> grid;
-        // Empties the log, leaving `rows` rows.
-        std::function<void(int rows)> reset;
-        std::function<void()> writeHeaders;
-        std::function<void(int row, int column)> select;
-        // Logs the reading on the screen as the next row.
-        std::function<void()> append;
-        // Where the log's last row is taken to be, for the export.
-        std::function<void(int position)> setPosition;
-    };
-
     // `pickerOpen`: whether a settings picker is open, which keeps the meter's
     // reports paused.
     RecordingControl(const i18n::TLexicons& lexicons, TProgramState& state,
                      display::TScreenState& screen, CommandSender& commands,
-                     const TProfileSeam& profiles, Log log, std::function<bool()> pickerOpen,
-                     QObject* parent);
+                     const TProfileSeam& profiles, const TLogSeam& log,
+                     std::function<bool()> pickerOpen, QObject* parent);
     // SE1, CB1, SP1 and B5 with their captions, for the window to lay out.
     void BuildControls(QWidget* parent);
     // The recording mode's list, which sits with the profile.
@@ -70,6 +58,9 @@ class RecordingControl : public QObject {
     // The append rule, for an RLC frame that was shown and checked.
     void RlcFrameShown(bool appendLogRow);
 
+    // The meter's report interval as its settings say.
+    void ShowInterval(int index);
+
     TLogMode Mode() const;
     bool Running() const;
     // The position the next single-part row goes to (SE1).
@@ -79,6 +70,8 @@ class RecordingControl : public QObject {
     // editing). A running SP1 stays enabled so the run can always be stopped; a
     // disable waits until the run ends.
     void AllowStart(bool allowed);
+    // Whether SP1 can be pressed now.
+    bool StartEnabled() const;
     // A frequency sweep and a run never overlap: SP1 stays disabled while a
     // sweep drives the meter.
     void SetSweepRunning(bool running);
@@ -115,7 +108,7 @@ class RecordingControl : public QObject {
     display::TScreenState& screen_;
     CommandSender& commands_;
     const TProfileSeam& profiles_;
-    Log log_;
+    const TLogSeam& log_;
     std::function<bool()> pickerOpen_;
     bool multiLogPrepared_ = false;
     bool disableWhenStopped_ = false;

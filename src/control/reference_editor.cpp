@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "log/value_prefix.h"
+#include "profiles/profile_editor.h"
 #include "window/widget_factory.h"
 
 namespace {
@@ -316,4 +317,47 @@ std::int32_t ReferenceEditor::CheckTolerance(const protocol::TMeterState& state,
         logcore::CheckTolerance(in, logcore::MeasuredFrom(state, settings));
     deviations_.Take(r, in);
     return r.verdict;
+}
+
+namespace {
+int Index(const QComboBox* box) {
+    return std::max(0, box->currentIndex());
+}
+}  // namespace
+
+void ReferenceEditor::FillEntry(profiles::TEditorState& ed) const {
+    ed.primaryTolerance = CBox5->currentText().toStdString();
+    ed.primaryOffText = PrimaryOffText();
+    ed.primaryParameter = Index(CBox2);
+    ed.resistanceUnit = Index(CBox1);
+    ed.inductanceUnit = Index(CBox3);
+    ed.capacitanceUnit = Index(CBox4);
+    ed.primaryReference = E2->text().toStdString();
+    ed.secondaryTolerance = CBox51->currentText().toStdString();
+    ed.secondaryOffText = SecondaryOffText();
+    ed.secondaryParameter = Index(CBox11);
+    ed.secondaryUnit = Index(CBox31);
+    ed.secondaryReference = E11->text().toStdString();
+}
+
+void ReferenceEditor::ShowEntry(const profiles::TLoadedEntry& l) {
+    CBox5->setEditText(QString::fromStdString(l.primaryTolerance));
+    CBox2->setCurrentIndex(l.primaryParameter);
+    QComboBox* units[] = {CBox1, CBox3, CBox4};
+    units[l.primaryParameter]->setCurrentIndex(l.primaryUnit);
+    E2->setText(QString::fromStdString(l.primaryReference));
+
+    CBox51->setEditText(QString::fromStdString(l.secondaryTolerance));
+    CBox11->setCurrentIndex(l.secondaryParameter);
+    if (l.secondaryUnit) CBox31->setCurrentIndex(*l.secondaryUnit);
+    ShowSecondaryUnitBox();
+    E11->setText(QString::fromStdString(l.secondaryReference));
+}
+
+std::string ReferenceEditor::PrimaryOffText() const {
+    return CBox5->itemText(0).toStdString();
+}
+
+std::string ReferenceEditor::SecondaryOffText() const {
+    return CBox51->itemText(0).toStdString();
 }

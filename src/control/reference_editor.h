@@ -13,6 +13,11 @@
 #include "protocol/settings.h"
 #include "protocol/state.h"
 
+namespace profiles {
+struct TEditorState;
+struct TLoadedEntry;
+}  // namespace profiles
+
 class QComboBox;
 class QEvent;
 class QLineEdit;
@@ -43,6 +48,15 @@ class ReferenceEditor : public QObject {
     void CBox5Confirmed();
     void CBox51Confirmed();
     // The unit list of the chosen parameter.
+    // The rows as a profile entry keeps them: FillEntry writes them into the
+    // editor's state, ShowEntry puts a loaded entry's on the rows (the
+    // primary unit box is chosen with ShowPrimaryUnitBox).
+    void FillEntry(profiles::TEditorState& editor) const;
+    void ShowEntry(const profiles::TLoadedEntry& entry);
+    // Item 0 of each tolerance list ("off") in the language shown.
+    std::string PrimaryOffText() const;
+    std::string SecondaryOffText() const;
+
     void ShowPrimaryUnitBox();
     void ShowSecondaryUnitBox();
 

@@ -5,12 +5,10 @@
 #include <optional>
 #include <set>
 
-#include "log/journal.h"
-#include "log/stat_plot.h"
-#include "log/statistics.h"
-
+#include "control/log_statistics.h"
 #include "display/screen_state.h"
 #include "i18n/lexicon.h"
+#include "log/journal.h"
 
 class QAction;
 class QPushButton;
@@ -18,17 +16,6 @@ class QTimer;
 class QWidget;
 class ReferenceEditor;
 class StatisticsWindow;
-
-// What the statistics window shows, kept row by row whether it is open or not.
-struct TLogStatistics {
-    logcore::TStatistics figures;
-    logcore::TTrendThinning primaryTrend;
-    logcore::TTrendThinning secondaryTrend;
-    logcore::TDeviationHistogram histogram;
-    // Bands of the latest row, drawn over the plots.
-    std::optional<logcore::TToleranceBand> primaryBand;
-    std::optional<logcore::TToleranceBand> secondaryBand;
-};
 
 // The statistics of the log: follows every appended row and every emptying of
 // the log, and opens the statistics window from the recording area's button or

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <vector>
 
-#include "control/statistics_control.h"
+#include "control/log_statistics.h"
 #include "log/stat_report.h"
 
 namespace {

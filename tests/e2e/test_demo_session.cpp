@@ -12,6 +12,7 @@
 #include "connection/connection_manager.h"
 #include "connection/serial_link.h"
 #include "control/front_panel.h"
+#include "control/meter_screens.h"
 #include "control/picker_control.h"
 #include "support/demo_session.h"
 
@@ -46,7 +47,7 @@ class DemoSessionTest : public QObject {
         QVERIFY(meter_->Meter().Linked());
 
         // Frames reach the RLC screen.
-        QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().contains("Ом"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.meterScreens->L_prim_n->text().contains("Ом"), 5000);
 
         // A settings change reaches the meter as the exact six bytes.
         f.connection->T4->stop();
@@ -99,16 +100,16 @@ class DemoSessionTest : public QObject {
         TForm1& f = *form_;
         QVERIFY(session_->ConnectByClick());
 
-        QTest::mouseClick(f.L_Sec_RLC, Qt::LeftButton);
+        QTest::mouseClick(f.meterScreens->L_Sec_RLC, Qt::LeftButton);
         QListWidget* list = f.pickers->ListBox_sec_RLC;
         QVERIFY(list->isVisible());
         const QRect d = list->visualItemRect(list->item(3));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, d.center());
         f.pickers->ClosePickers();
         QTRY_VERIFY_WITH_TIMEOUT(meter_->Meter().Settings().SecIndex() == 3, 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.L_Sec_RLC->text(), QString("D"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.L_sec_n->text().trimmed().isEmpty(), 5000);
-        const QString shown = f.L_sec_n->text();
+        QTRY_COMPARE_WITH_TIMEOUT(f.meterScreens->L_Sec_RLC->text(), QString("D"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.meterScreens->L_sec_n->text().trimmed().isEmpty(), 5000);
+        const QString shown = f.meterScreens->L_sec_n->text();
         const QRegularExpressionMatch exponent = QRegularExpression("E(\\d+)").match(shown);
         QVERIFY2(!exponent.hasMatch() || exponent.captured(1).toInt() < 10, qPrintable(shown));
     }

@@ -13,6 +13,7 @@
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "connection/serial_link.h"
+#include "control/meter_screens.h"
 #include "support/process_cpu.h"
 
 namespace {
@@ -58,7 +59,7 @@ class SimulatorProcess {
 };
 
 bool ShowsReadings(const TForm1& f) {
-    return f.L_prim_n->text().contains("Ом");
+    return f.meterScreens->L_prim_n->text().contains("Ом");
 }
 
 // Share of a core the window may use while it only waits: a few percent,
@@ -99,7 +100,7 @@ class FaultRunsTest : public QObject {
     bool Disconnected() const {
         const TForm1& f = *form_;
         return !f.state.MeterConnected && f.connection->B2->text() == "Подключить" &&
-               f.connection->T3->isActive() && f.L_prim_n->text().isEmpty();
+               f.connection->T3->isActive() && f.meterScreens->L_prim_n->text().isEmpty();
     }
 
   private slots:
@@ -172,7 +173,7 @@ class FaultRunsTest : public QObject {
         QVERIFY(ConnectedWithReadings());
         sim_.Send("bad-checksum 5");
         // Nothing accepted for a while: the readings blank, the link stays.
-        QTRY_VERIFY_WITH_TIMEOUT(form_->L_prim_n->text().isEmpty(), 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(form_->meterScreens->L_prim_n->text().isEmpty(), 6000);
         QVERIFY(form_->state.MeterConnected);
         QVERIFY(ConnectedWithReadings());
     }

@@ -8,6 +8,7 @@
 #include "connection/connection_manager.h"
 #include "connection/serial_link.h"
 #include "control/log_table.h"
+#include "control/meter_screens.h"
 #include "control/recording_control.h"
 #include "log/journal.h"
 #include "support/demo_session.h"
@@ -34,7 +35,7 @@ class RecordingSessionTest : public QObject {
         QTest::mouseClick(f.connection->B2, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(f.recording->SP1->isEnabled(), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().contains("Ом"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.meterScreens->L_prim_n->text().contains("Ом"), 5000);
 
         QTest::mouseClick(f.recording->SP1, Qt::LeftButton);
         QVERIFY(f.recording->SP1->isChecked());
@@ -46,7 +47,8 @@ class RecordingSessionTest : public QObject {
         QVERIFY(rows >= 3);
         for (int r = 1; r <= rows; ++r) {
             QCOMPARE(cells.Cell(r, 0), QString::number(r));
-            QCOMPARE(cells.Cell(r, 2), f.L_Prim_RLC->text() + " " + f.L_prim_n->text());
+            QCOMPARE(cells.Cell(r, 2),
+                     f.meterScreens->L_Prim_RLC->text() + " " + f.meterScreens->L_prim_n->text());
         }
         QCOMPARE(cells.Cell(rows + 1, 0), QString());
 

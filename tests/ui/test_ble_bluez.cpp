@@ -13,6 +13,7 @@
 #include "connection/ble_link.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
+#include "control/meter_screens.h"
 #include "control/picker_control.h"
 #include "link/qt_ble_central.h"
 #include "protocol/command.h"
@@ -249,20 +250,20 @@ class WindowOnBluezTest : public QObject {
                  (QStringList{"Services scan off", "Services tuning", "Characteristic tuning",
                               "Подключено"}));
         QCOMPARE(f.connection->B2->text(), QString("Отключить"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().endsWith("Ом"), kStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.meterScreens->L_prim_n->text().endsWith("Ом"), kStepMs);
         // The meter is woken a second after connecting, without a response.
         QTRY_VERIFY_WITH_TIMEOUT(!gStandIn->Writes().isEmpty(), kStepMs);
         QCOMPARE(gStandIn->Writes().first(),
                  std::make_pair(QByteArray::fromHex("C0010101 0A01 0000"), QString("command")));
 
         // A frequency picked in the window reaches the meter, and it obeys.
-        const QString freqBefore = f.L_freq_RLC->text();
-        QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
+        const QString freqBefore = f.meterScreens->L_freq_RLC->text();
+        QTest::mouseClick(f.meterScreens->L_freq_RLC, Qt::LeftButton);
         QVERIFY(ClickItem(f.pickers->ListBox_freq_RLC, 3));
         QTRY_VERIFY_WITH_TIMEOUT(gStandIn->Writes().size() >= 2, kStepMs);
         QCOMPARE(gStandIn->Writes().last(),
                  std::make_pair(QByteArray::fromHex("41038021 0A01 0000"), QString("command")));
-        QTRY_VERIFY_WITH_TIMEOUT(f.L_freq_RLC->text() != freqBefore, kStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.meterScreens->L_freq_RLC->text() != freqBefore, kStepMs);
 
         // Out of reach: the link ends as the link defines, the watch runs again.
         QTest::mouseClick(f.connection->CheckBox_connect_auto, Qt::LeftButton);
@@ -275,7 +276,7 @@ class WindowOnBluezTest : public QObject {
         // Back in reach: the watch finds it again and readings resume.
         gStandIn->ComeBack();
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, 4 * kStepMs);
-        QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().endsWith("Ом"), kStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.meterScreens->L_prim_n->text().endsWith("Ом"), kStepMs);
         f.close();
     }
 
@@ -285,19 +286,19 @@ class WindowOnBluezTest : public QObject {
         TForm1& f = *fixture_->form;
         f.connection->B2Click();
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, kStepMs);
-        QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().endsWith("Ом"), kStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.meterScreens->L_prim_n->text().endsWith("Ом"), kStepMs);
         f.connection->T2Timer();
         f.connection->B2Click();
         QVERIFY(!f.state.MeterConnected && !f.state.BleLinkUp);
         QTRY_VERIFY_WITH_TIMEOUT(gStandIn->Calls().contains("Device1.Disconnect"), kStepMs);
         QTest::qWait(1500);  // no frame and no second disconnect come late
-        QVERIFY(f.L_prim_n->text().isEmpty());
+        QVERIFY(f.meterScreens->L_prim_n->text().isEmpty());
         QCOMPARE(LogLines(f).count("Отключено"), 1);
 
         f.connection->T2Timer();
         f.connection->B2Click();
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, kStepMs);
-        QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().endsWith("Ом"), kStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.meterScreens->L_prim_n->text().endsWith("Ом"), kStepMs);
         QCOMPARE(gStandIn->Calls().count("Device1.Connect"), 2);
     }
 

@@ -11,6 +11,7 @@
 #include "connection/ble_link.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
+#include "control/meter_screens.h"
 #include "control/profile_control.h"
 #include "protocol/command.h"
 #include "support/ble_radio.h"
@@ -204,8 +205,9 @@ class BleLinkTest : public QObject {
         f.profileControl->SB4->setChecked(false);  // as when connected: frames reach the screen
         f.state.DecodePaused = paused;
         f.connection->BleHandlers().BLECharacteristicRead(value);
-        QCOMPARE(f.T33->isActive(), decoded);  // every shown frame restarts the blanking
-        QCOMPARE(!f.L_prim_n->text().isEmpty(), decoded);
+        QCOMPARE(f.meterScreens->T33->isActive(),
+                 decoded);  // every shown frame restarts the blanking
+        QCOMPARE(!f.meterScreens->L_prim_n->text().isEmpty(), decoded);
     }
 
     void discoveryThatCannotStart_data() {

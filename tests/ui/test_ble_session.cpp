@@ -13,6 +13,7 @@
 #include "app/main.h"
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
+#include "control/meter_screens.h"
 #include "control/picker_control.h"
 #include "link/qt_ble_central.h"
 #include "protocol/command.h"
@@ -44,12 +45,12 @@ class BleSessionTest : public QObject {
         // A second after connecting the meter is woken (brightness bit set: SP4 is up).
         QTRY_VERIFY_WITH_TIMEOUT(!radio.Writes().isEmpty(), kLinkTimeoutMs);
         QCOMPARE(radio.Writes().first(), QByteArray::fromHex("C0010101 0A01 0000"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().endsWith("Ом"), kLinkTimeoutMs);
-        QVERIFY(f.Panel_RLCD->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(f.meterScreens->L_prim_n->text().endsWith("Ом"), kLinkTimeoutMs);
+        QVERIFY(f.meterScreens->Panel_RLCD->isVisible());
 
         // A frequency choice reaches the meter as the 8-byte form, and it obeys.
         const qsizetype before = radio.Writes().size();
-        QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
+        QTest::mouseClick(f.meterScreens->L_freq_RLC, Qt::LeftButton);
         QVERIFY(ClickItem(f.pickers->ListBox_freq_RLC, 3));
         QCOMPARE(radio.Writes().size(), before + 1);
         QCOMPARE(radio.Writes().last(), QByteArray::fromHex("41038021 0A01 0000"));
@@ -61,12 +62,12 @@ class BleSessionTest : public QObject {
         QCOMPARE(f.connection->B2->text(), QString("Подключить"));
         QVERIFY(LogLines(f).contains("Отключено"));
         QVERIFY(f.connection->T3->isActive());
-        QVERIFY(f.L_prim_n->text().isEmpty());
+        QVERIFY(f.meterScreens->L_prim_n->text().isEmpty());
 
         // Back in reach: the watch's own ticks find it again and readings resume.
         radio.ComeBack();
         QTRY_VERIFY_WITH_TIMEOUT(f.state.MeterConnected, 4 * kLinkTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(f.L_prim_n->text().endsWith("Ом"), kLinkTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.meterScreens->L_prim_n->text().endsWith("Ом"), kLinkTimeoutMs);
         QVERIFY(!f.connection->B2->isEnabled());  // auto-connect keeps it
     }
 
@@ -98,7 +99,7 @@ class BleSessionTest : public QObject {
         QVERIFY(!radio.Linked() && !radio.Enabled());
         QCOMPARE(LogLines(f).count("Отключено"), 1);
         QTest::qWait(1500);  // no frame and no second disconnect come late
-        QVERIFY(f.L_prim_n->text().isEmpty());
+        QVERIFY(f.meterScreens->L_prim_n->text().isEmpty());
         QCOMPARE(LogLines(f).count("Отключено"), 1);
     }
 };

@@ -17,6 +17,7 @@
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/language_control.h"
+#include "control/meter_screens.h"
 #include "control/model_chooser.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
@@ -179,7 +180,8 @@ class ConnectionTest : public QObject {
 
         f.connection->T50Timer();
         QVERIFY(!f.connection->Memo1->isVisibleTo(&f));
-        QVERIFY(f.L_righ5->isVisibleTo(&f) && f.L_righ6->isVisibleTo(&f));
+        QVERIFY(f.meterScreens->L_righ5->isVisibleTo(&f) &&
+                f.meterScreens->L_righ6->isVisibleTo(&f));
 
         // After a connection the log no longer opens the model chooser.
         f.modelChooser->Memo1Click();
@@ -191,7 +193,7 @@ class ConnectionTest : public QObject {
         f.connection->Serial().HandleSerialInput("OK+CONN");
         f.connection->T4Timer();
         f.connection->T50Timer();
-        f.L_prim_n->setText("1,000 кОм");
+        f.meterScreens->L_prim_n->setText("1,000 кОм");
         f.connection->Serial().HandleSerialInput("OK+LOST");
         QVERIFY(!f.state.MeterConnected);
         QCOMPARE(f.connection->B2->text(), QString("Подключить"));
@@ -200,9 +202,9 @@ class ConnectionTest : public QObject {
                 !f.connection->T50->isActive());
         QVERIFY(f.profileControl->SB4->isChecked());
         QVERIFY(!f.recording->SP1->isEnabled());
-        QVERIFY(f.connection->Memo1->isVisibleTo(&f) && !f.L_righ5->isVisibleTo(&f));
+        QVERIFY(f.connection->Memo1->isVisibleTo(&f) && !f.meterScreens->L_righ5->isVisibleTo(&f));
         QVERIFY(f.language->LangCombo1->isVisibleTo(&f) && !f.frontPanel->SP5->isVisibleTo(&f));
-        QVERIFY(f.L_prim_n->text().isEmpty());
+        QVERIFY(f.meterScreens->L_prim_n->text().isEmpty());
         QVERIFY(f.profileControl->Button_Add->isEnabled());
     }
 
@@ -220,12 +222,12 @@ class ConnectionTest : public QObject {
         const QByteArray first = bytes({.rs = 1000});
         const QByteArray last = bytes({.rs = 1500});
         f.connection->Serial().HandleSerialInput(first + first + last);
-        const QString shown = f.L_prim_n->text();
+        const QString shown = f.meterScreens->L_prim_n->text();
         QVERIFY(!shown.isEmpty());
         f.connection->Serial().HandleSerialInput(first);
-        QVERIFY(f.L_prim_n->text() != shown);
+        QVERIFY(f.meterScreens->L_prim_n->text() != shown);
         f.connection->Serial().HandleSerialInput(last);
-        QCOMPARE(f.L_prim_n->text(), shown);
+        QCOMPARE(f.meterScreens->L_prim_n->text(), shown);
         QVERIFY(f.state.MeterConnected);
     }
 
@@ -485,9 +487,9 @@ class ConnectionTest : public QObject {
     void serialErrorsOnlyClearTheFourthSideReadout() {
         FormFixture bare;
         TForm1& f = *bare.form;
-        f.L_righ4->setText("Ɵ 1,0°");
+        f.meterScreens->L_righ4->setText("Ɵ 1,0°");
         f.connection->Serial().Write("AT");  // the port is closed
-        QVERIFY(f.L_righ4->text().isEmpty());
+        QVERIFY(f.meterScreens->L_righ4->text().isEmpty());
     }
 
     // The start-up probe takes an answer that comes late in its wait or in

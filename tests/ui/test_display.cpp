@@ -13,6 +13,7 @@
 #include "app/settings_controller.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/meter_screens.h"
 #include "control/model_chooser.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
@@ -72,18 +73,18 @@ class DisplayTest : public QObject {
     void frameFillsTheRlcdScreenAndArmsTheWatchdog() {
         TForm1& f = *f_;
         Feed(f, RlcdFrame(0));
-        QVERIFY(!f.L_prim_n->text().isEmpty());
-        QVERIFY(f.L_prim_n->text().contains("Ом"));
-        QCOMPARE(f.L_Prim_RLC->text(), QString("R"));
-        QVERIFY(f.T33->isActive());
+        QVERIFY(!f.meterScreens->L_prim_n->text().isEmpty());
+        QVERIFY(f.meterScreens->L_prim_n->text().contains("Ом"));
+        QCOMPARE(f.meterScreens->L_Prim_RLC->text(), QString("R"));
+        QVERIFY(f.meterScreens->T33->isActive());
         QVERIFY(!f.connection->T34->isActive());
 
-        f.view.T33Timer();  // three seconds without a frame
-        QVERIFY(f.L_prim_n->text().isEmpty());
-        QVERIFY(f.L_sec_n->text().isEmpty());
-        QVERIFY(f.L_righ1->text().isEmpty());
-        QVERIFY(f.L_righ5->text().isEmpty());
-        QVERIFY(f.T33->isActive());  // it keeps ticking until the next frame
+        f.meterScreens->T33Timer();  // three seconds without a frame
+        QVERIFY(f.meterScreens->L_prim_n->text().isEmpty());
+        QVERIFY(f.meterScreens->L_sec_n->text().isEmpty());
+        QVERIFY(f.meterScreens->L_righ1->text().isEmpty());
+        QVERIFY(f.meterScreens->L_righ5->text().isEmpty());
+        QVERIFY(f.meterScreens->T33->isActive());  // it keeps ticking until the next frame
     }
 
     void rejectedFrameChangesNothing() {
@@ -91,8 +92,8 @@ class DisplayTest : public QObject {
         auto frame = RlcdFrame(0);
         frame[17] = 11;
         Feed(f, frame);
-        QVERIFY(f.L_prim_n->text().isEmpty());
-        QVERIFY(!f.T33->isActive());
+        QVERIFY(f.meterScreens->L_prim_n->text().isEmpty());
+        QVERIFY(!f.meterScreens->T33->isActive());
     }
 
     void modelOfTheFrameSelectsItsButton_data() {
@@ -112,7 +113,7 @@ class DisplayTest : public QObject {
                                    f.modelChooser->RB4};
         QVERIFY(buttons[model]->isChecked());
         QCOMPARE(f.frontPanel->Button3->isVisibleTo(&f), uOffered);
-        QCOMPARE(f.L_Source_RLC->isVisibleTo(&f), model == 1);
+        QCOMPARE(f.meterScreens->L_Source_RLC->isVisibleTo(&f), model == 1);
         QFile dat(fixture_->settingsDir.path() + "/1.dat");
         QVERIFY(dat.open(QIODevice::ReadOnly));
         const QByteArray bytes = dat.readAll();
@@ -155,11 +156,11 @@ class DisplayTest : public QObject {
         TForm1& f = *f_;
         Feed(f, RlcdFrame(0));
         Feed(f, SleepFrame(0, 120));
-        QVERIFY(f.JP5->isVisibleTo(&f));
-        QCOMPARE(f.JP5->text(), QString("Сон 120сек"));
+        QVERIFY(f.meterScreens->JP5->isVisibleTo(&f));
+        QCOMPARE(f.meterScreens->JP5->text(), QString("Сон 120сек"));
         QVERIFY(f.connection->T34->isActive());
         Feed(f, RlcdFrame(0));
-        QVERIFY(!f.JP5->isVisibleTo(&f));
+        QVERIFY(!f.meterScreens->JP5->isVisibleTo(&f));
         QVERIFY(!f.connection->T34->isActive());
     }
 
@@ -168,18 +169,18 @@ class DisplayTest : public QObject {
         f.profileControl->SB4->setChecked(true);
         Feed(f, RlcdFrame(2));
         QVERIFY(f.modelChooser->RB3->isChecked());  // the model still follows the meter
-        QVERIFY(f.L_prim_n->text().isEmpty());
-        QVERIFY(!f.T33->isActive());
+        QVERIFY(f.meterScreens->L_prim_n->text().isEmpty());
+        QVERIFY(!f.meterScreens->T33->isActive());
     }
 
     void hugeLossFactorStillShowsTheRestOfTheFrame() {
         TForm1& f = *f_;
         // Reactance tiny against resistance: D is beyond 2^31.
         Feed(f, RlcdFrame(0, 1.0e6f, 1.0e-5f));
-        QVERIFY(f.L_righ2->text().startsWith("D "));
-        QVERIFY(f.L_righ2->text().contains("E"));
-        QVERIFY(!f.L_righ1->text().isEmpty());
-        QVERIFY(!f.L_righ4->text().isEmpty());
+        QVERIFY(f.meterScreens->L_righ2->text().startsWith("D "));
+        QVERIFY(f.meterScreens->L_righ2->text().contains("E"));
+        QVERIFY(!f.meterScreens->L_righ1->text().isEmpty());
+        QVERIFY(!f.meterScreens->L_righ4->text().isEmpty());
     }
 
     // The notice lies over all three display panels, so it shows on every screen.
@@ -193,8 +194,8 @@ class DisplayTest : public QObject {
         QFETCH(int, displayMode);
         TForm1& f = *f_;
         Feed(f, SleepFrame(0, 60, displayMode));
-        QVERIFY(f.JP5->isVisibleTo(&f));
-        QCOMPARE(f.JP5->text(), QString("Сон 60сек"));
+        QVERIFY(f.meterScreens->JP5->isVisibleTo(&f));
+        QCOMPARE(f.meterScreens->JP5->text(), QString("Сон 60сек"));
     }
 
     // The first frame of another model shows the level with its auto marker,
@@ -209,9 +210,9 @@ class DisplayTest : public QObject {
         QFETCH(int, model);
         TForm1& f = *f_;
         Feed(f, RlcdFrame(model));
-        const QString first = f.L_Level_RLC->text();
+        const QString first = f.meterScreens->L_Level_RLC->text();
         Feed(f, RlcdFrame(model));
-        QCOMPARE(first, f.L_Level_RLC->text());
+        QCOMPARE(first, f.meterScreens->L_Level_RLC->text());
         QCOMPARE(QString::fromStdString(*f.screen.Text("L_Level_RLC")), first);
     }
 
@@ -243,15 +244,16 @@ class DisplayTest : public QObject {
     void defaultsDoNotBringClearedReadingsBack() {
         TForm1& f = *f_;
         Feed(f, RlcdFrame(0));
-        QVERIFY(!f.L_prim_n->text().isEmpty());
+        QVERIFY(!f.meterScreens->L_prim_n->text().isEmpty());
         f.connection->EnterDisconnectedState();
-        QVERIFY(f.L_prim_n->text().isEmpty());
+        QVERIFY(f.meterScreens->L_prim_n->text().isEmpty());
         f.frontPanel->SBe1Click();
-        QVERIFY(f.L_prim_n->text().isEmpty());
-        QVERIFY(f.L_sec_n->text().isEmpty());
-        QVERIFY(f.L_righ1->text().isEmpty());
+        QVERIFY(f.meterScreens->L_prim_n->text().isEmpty());
+        QVERIFY(f.meterScreens->L_sec_n->text().isEmpty());
+        QVERIFY(f.meterScreens->L_righ1->text().isEmpty());
         QVERIFY(f.screen.Text("L_prim_n").value_or("").empty());
-        QCOMPARE(f.L_Prim_RLC->text(), QString("C"));  // the defaults' indicators are shown
+        QCOMPARE(f.meterScreens->L_Prim_RLC->text(),
+                 QString("C"));  // the defaults' indicators are shown
     }
 
     // A reject paints the RLC panel only; the other two keep the display colour.
@@ -259,12 +261,15 @@ class DisplayTest : public QObject {
         TForm1& f = *f_;
         f.screen.SetToleranceCheck([](const auto&, const auto&) { return 1; });
         Feed(f, RlcdFrame(0));
-        QCOMPARE(f.Panel_RLCD->palette().color(QPalette::Window), QColor(255, 0, 0));
-        QCOMPARE(f.Panel_RD->palette().color(QPalette::Window), TForm1::kDisplayColour);
-        QCOMPARE(f.Panel_U->palette().color(QPalette::Window), TForm1::kDisplayColour);
+        QCOMPARE(f.meterScreens->Panel_RLCD->palette().color(QPalette::Window), QColor(255, 0, 0));
+        QCOMPARE(f.meterScreens->Panel_RD->palette().color(QPalette::Window),
+                 MeterScreens::kDisplayColour);
+        QCOMPARE(f.meterScreens->Panel_U->palette().color(QPalette::Window),
+                 MeterScreens::kDisplayColour);
         f.screen.SetToleranceCheck([](const auto&, const auto&) { return 0; });
         Feed(f, RlcdFrame(0));
-        QCOMPARE(f.Panel_RLCD->palette().color(QPalette::Window), TForm1::kDisplayColour);
+        QCOMPARE(f.meterScreens->Panel_RLCD->palette().color(QPalette::Window),
+                 MeterScreens::kDisplayColour);
     }
 
   private:

@@ -26,6 +26,7 @@
 #include "control/export_control.h"
 #include "control/journal_view.h"
 #include "control/log_table.h"
+#include "control/meter_screens.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "export/si_sheet.h"
@@ -195,7 +196,7 @@ class ExportTest : public QObject {
         QVERIFY(!f.connection->Memo1->isVisible());
         FeedRlcd(f, {.hold = true});
         QVERIFY(!f.notes->LNote->isVisible());
-        const QRect readings = OnForm(f.Panel_RLCD);
+        const QRect readings = OnForm(f.meterScreens->Panel_RLCD);
         QTest::mouseClick(f.exportControl->Button4, Qt::LeftButton);
         QCOMPARE(opened_.size(), 1);
         QVERIFY(f.notes->LNote->isVisible());
@@ -205,7 +206,7 @@ class ExportTest : public QObject {
             f.connection->Memo1->toPlainText().contains("Таблица записана в файл: " + opened_[0]));
         // The note line takes room from the grid, never the readings.
         QVERIFY(OnForm(f.notes->LNote).top() >= OnForm(f.log->SG).bottom());
-        QCOMPARE(OnForm(f.Panel_RLCD), readings);
+        QCOMPARE(OnForm(f.meterScreens->Panel_RLCD), readings);
         QVERIFY(!OnForm(f.notes->LNote).intersects(readings));
         QVERIFY(f.rect().contains(OnForm(f.notes->LNote)));
     }

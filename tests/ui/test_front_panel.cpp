@@ -11,6 +11,7 @@
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
+#include "control/meter_screens.h"
 #include "control/model_chooser.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
@@ -101,7 +102,7 @@ class FrontPanelTest : public QObject {
         QTest::mouseClick(ButtonNamed(f, button), Qt::LeftButton);
         QCOMPARE(w_->port.Read(6), command);
         // The mode buttons do not switch the screen themselves.
-        QVERIFY(f.Panel_RLCD->isVisible() && !f.Panel_RD->isVisible());
+        QVERIFY(f.meterScreens->Panel_RLCD->isVisible() && !f.meterScreens->Panel_RD->isVisible());
         QCOMPARE(f.state.DecodePaused, 0);
     }
 
@@ -165,16 +166,16 @@ class FrontPanelTest : public QObject {
     void defaultsAreShownAndSent() {
         TForm1& f = *w_->form;
         w_->Connect();
-        QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
+        QTest::mouseClick(f.meterScreens->L_freq_RLC, Qt::LeftButton);
         QVERIFY(ClickItem(f.pickers->ListBox_freq_RLC, 1));
-        QTest::mouseClick(f.L_SER_PER, Qt::LeftButton);
+        QTest::mouseClick(f.meterScreens->L_SER_PER, Qt::LeftButton);
         QVERIFY(ClickItem(f.pickers->ListBox_ser_per, 1));
         w_->port.Read(12);
         f.frontPanel->SP4->setChecked(true);
         QTest::mouseClick(f.frontPanel->SBe1, Qt::LeftButton);
         QCOMPARE(w_->port.Read(6), QByteArray::fromHex("01248021 0A01"));
-        QCOMPARE(f.L_freq_RLC->text(), QString("A10кГц"));
-        QCOMPARE(f.L_SER_PER->text(), QString("A"));
+        QCOMPARE(f.meterScreens->L_freq_RLC->text(), QString("A10кГц"));
+        QCOMPARE(f.meterScreens->L_SER_PER->text(), QString("A"));
         QVERIFY(f.frontPanel->SP2->isChecked());
         QCOMPARE(f.state.DecodePaused, 1);
     }
@@ -225,17 +226,21 @@ class FrontPanelTest : public QObject {
         TForm1& f = *w_->form;
         f.profileControl->SB4->setChecked(false);
         Feed(f, ModeFrame(static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(flags)));
-        for (QFrame* p : {f.Panel_RLCD, f.Panel_RD, f.Panel_U})
+        for (QFrame* p :
+             {f.meterScreens->Panel_RLCD, f.meterScreens->Panel_RD, f.meterScreens->Panel_U})
             QCOMPARE(p->isVisible(), p->objectName() == panel);
         QVERIFY(!f.frontPanel->SP3->isEnabled());
         if (picture >= 0) {
-            QVERIFY(Shows(f.Im_Diod, f.ImList1[static_cast<std::size_t>(picture)]));
-            QCOMPARE(f.RD_prim_R->text(), QString(picture == 2 ? "R" : "D"));
+            QVERIFY(Shows(f.meterScreens->Im_Diod,
+                          f.meterScreens->ImList1[static_cast<std::size_t>(picture)]));
+            QCOMPARE(f.meterScreens->RD_prim_R->text(), QString(picture == 2 ? "R" : "D"));
         } else {
-            QCOMPARE(f.U_Prim->text(), QString("V 0,000В").replace(',', QLocale().decimalPoint()));
+            QCOMPARE(f.meterScreens->U_Prim->text(),
+                     QString("V 0,000В").replace(',', QLocale().decimalPoint()));
         }
         Feed(f, ModeFrame(1));
-        QVERIFY(f.Panel_RLCD->isVisible() && !f.Panel_RD->isVisible() && !f.Panel_U->isVisible());
+        QVERIFY(f.meterScreens->Panel_RLCD->isVisible() && !f.meterScreens->Panel_RD->isVisible() &&
+                !f.meterScreens->Panel_U->isVisible());
         QVERIFY(f.frontPanel->SP3->isEnabled());
     }
 

@@ -20,6 +20,7 @@
 #include "control/front_panel.h"
 #include "control/language_control.h"
 #include "control/log_table.h"
+#include "control/meter_screens.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
@@ -360,7 +361,8 @@ class KeyboardTest : public QObject {
         if (pickerOpen) return;
 
         FeedRlcd(f, {.rs = 2200.0f});
-        QVERIFY2(f.L_prim_n->text().contains("2,2"), qPrintable(f.L_prim_n->text()));
+        QVERIFY2(f.meterScreens->L_prim_n->text().contains("2,2"),
+                 qPrintable(f.meterScreens->L_prim_n->text()));
         Press(f, Qt::Key_Space);
         QCOMPARE(FilledRows(f), 1);
     }

@@ -9,6 +9,7 @@
 
 #include "app/main.h"
 #include "control/log_table.h"
+#include "control/meter_screens.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
@@ -85,9 +86,11 @@ class LogTableTest : public QObject {
             QVERIFY2(
                 QRegularExpression(R"(^\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d$)").match(row[1]).hasMatch(),
                 qPrintable(row[1]));
-            QCOMPARE(row[2], f.L_Prim_RLC->text() + " " + f.L_prim_n->text());
-            QCOMPARE(row[3], f.L_Sec_RLC->text() + " " + f.L_sec_n->text());
-            QCOMPARE(row[4], f.L_SER_PER1->text());  // the circuit letter
+            QCOMPARE(row[2],
+                     f.meterScreens->L_Prim_RLC->text() + " " + f.meterScreens->L_prim_n->text());
+            QCOMPARE(row[3],
+                     f.meterScreens->L_Sec_RLC->text() + " " + f.meterScreens->L_sec_n->text());
+            QCOMPARE(row[4], f.meterScreens->L_SER_PER1->text());  // the circuit letter
             // Both tolerances off: no reject mark, no deviations.
             QCOMPARE(row[7], QString());
             QCOMPARE(row[8], QString());
@@ -193,18 +196,18 @@ class LogTableTest : public QObject {
 
     void rlcScreenTurnsRedOnARejectAndBackOnAPass() {
         TForm1& f = *f_;
-        const QColor neutral = f.Panel_RLCD->palette().color(QPalette::Window);
+        const QColor neutral = f.meterScreens->Panel_RLCD->palette().color(QPalette::Window);
         f.reference->CBox5->setEditText("5%");
         FeedRlcd(f, {.rs = 2000});
-        QCOMPARE(f.Panel_RLCD->palette().color(QPalette::Window), kRed);
-        QVERIFY(f.Panel_RD->palette().color(QPalette::Window) != kRed);
+        QCOMPARE(f.meterScreens->Panel_RLCD->palette().color(QPalette::Window), kRed);
+        QVERIFY(f.meterScreens->Panel_RD->palette().color(QPalette::Window) != kRed);
         f.reference->E2->setText("2000");
         FeedRlcd(f, {.rs = 2000});
-        QCOMPARE(f.Panel_RLCD->palette().color(QPalette::Window), neutral);
+        QCOMPARE(f.meterScreens->Panel_RLCD->palette().color(QPalette::Window), neutral);
         // A power-save report is not checked: the colour stays.
         f.reference->E2->setText("");
         FeedRlcd(f, {.powerSave = true});
-        QCOMPARE(f.Panel_RLCD->palette().color(QPalette::Window), neutral);
+        QCOMPARE(f.meterScreens->Panel_RLCD->palette().color(QPalette::Window), neutral);
         QCOMPARE(f.log->SG->Cells().Cell(1, 0), QString());
     }
 

@@ -12,6 +12,7 @@
 #include "connection/command_sender.h"
 #include "connection/connection_manager.h"
 #include "control/language_control.h"
+#include "control/meter_screens.h"
 #include "control/model_chooser.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
@@ -28,20 +29,20 @@ struct Picker {
 // Openers by name; the primary and the circuit picker have two each.
 Picker PickerOf(TForm1& f, const QString& opener) {
     if (opener == "L_freq_RLC")
-        return {f.L_freq_RLC, f.pickers->P_freq_RLC, f.pickers->ListBox_freq_RLC};
+        return {f.meterScreens->L_freq_RLC, f.pickers->P_freq_RLC, f.pickers->ListBox_freq_RLC};
     if (opener == "L_Level_RLC")
-        return {f.L_Level_RLC, f.pickers->P_level_RLC, f.pickers->ListBox_Level_RLC};
+        return {f.meterScreens->L_Level_RLC, f.pickers->P_level_RLC, f.pickers->ListBox_Level_RLC};
     if (opener == "L_Prim_RLC")
-        return {f.L_Prim_RLC, f.pickers->P_prim_RLC, f.pickers->ListBox_prim_RLC};
+        return {f.meterScreens->L_Prim_RLC, f.pickers->P_prim_RLC, f.pickers->ListBox_prim_RLC};
     if (opener == "L_RLC_avto")
-        return {f.L_RLC_avto, f.pickers->P_prim_RLC, f.pickers->ListBox_prim_RLC};
+        return {f.meterScreens->L_RLC_avto, f.pickers->P_prim_RLC, f.pickers->ListBox_prim_RLC};
     if (opener == "L_Sec_RLC")
-        return {f.L_Sec_RLC, f.pickers->P_sec_RLC, f.pickers->ListBox_sec_RLC};
+        return {f.meterScreens->L_Sec_RLC, f.pickers->P_sec_RLC, f.pickers->ListBox_sec_RLC};
     if (opener == "L_SER_PER")
-        return {f.L_SER_PER, f.pickers->P_ser_per, f.pickers->ListBox_ser_per};
+        return {f.meterScreens->L_SER_PER, f.pickers->P_ser_per, f.pickers->ListBox_ser_per};
     if (opener == "L_SER_PER1")
-        return {f.L_SER_PER1, f.pickers->P_ser_per, f.pickers->ListBox_ser_per};
-    return {f.L_Source_RLC, f.pickers->P_Source_RLC, f.pickers->ListBox_Source_RLC};
+        return {f.meterScreens->L_SER_PER1, f.pickers->P_ser_per, f.pickers->ListBox_ser_per};
+    return {f.meterScreens->L_Source_RLC, f.pickers->P_Source_RLC, f.pickers->ListBox_Source_RLC};
 }
 
 QList<QFrame*> Panels(TForm1& f) {
@@ -176,9 +177,9 @@ class PickersTest : public QObject {
     // which the choice does.
     void choiceWhileNotConnectedSendsNothingAndCloses() {
         TForm1& f = *w_->form;
-        QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
+        QTest::mouseClick(f.meterScreens->L_freq_RLC, Qt::LeftButton);
         QVERIFY(ClickItem(f.pickers->ListBox_freq_RLC, 1));
-        QCOMPARE(f.L_freq_RLC->text(), QString("100Гц"));
+        QCOMPARE(f.meterScreens->L_freq_RLC->text(), QString("100Гц"));
         QCOMPARE(f.screen.Settings().FreqIndex(), 1);
         QCOMPARE(f.screen.Settings().FreqAuto(), 0);
         QVERIFY(w_->port.Read(1).isEmpty());
@@ -191,9 +192,9 @@ class PickersTest : public QObject {
         TForm1& f = *w_->form;
         w_->Connect();
         f.profileControl->SB4->setChecked(true);
-        QTest::mouseClick(f.L_Sec_RLC, Qt::LeftButton);
+        QTest::mouseClick(f.meterScreens->L_Sec_RLC, Qt::LeftButton);
         QVERIFY(ClickItem(f.pickers->ListBox_sec_RLC, 1));
-        QCOMPARE(f.L_Sec_RLC->text(), QString("R"));
+        QCOMPARE(f.meterScreens->L_Sec_RLC->text(), QString("R"));
         QCOMPARE(f.screen.Settings().SecIndex(), 1);
         QVERIFY(w_->port.Read(1).isEmpty());
         QVERIFY(!AnyPickerOpen(f));
@@ -279,17 +280,17 @@ class PickersTest : public QObject {
 
     void frequencyListClosesOnlyWhenTheScreenIsArmed() {
         TForm1& f = *w_->form;
-        QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
+        QTest::mouseClick(f.meterScreens->L_freq_RLC, Qt::LeftButton);
         Leave(f.pickers->ListBox_freq_RLC);
         QVERIFY(f.pickers->P_freq_RLC->isVisible());
 
         // Armed at start: the first return onto the screen closes and disarms.
-        Enter(f.Panel_RLCD);
+        Enter(f.meterScreens->Panel_RLCD);
         QVERIFY(!f.pickers->P_freq_RLC->isVisible());
         QVERIFY(!f.pickers->RlcdEnterArmed());
 
-        QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
-        Enter(f.Panel_RLCD);
+        QTest::mouseClick(f.meterScreens->L_freq_RLC, Qt::LeftButton);
+        Enter(f.meterScreens->Panel_RLCD);
         QVERIFY(f.pickers->P_freq_RLC->isVisible());
         QCOMPARE(f.state.DecodePaused, 1);
 
@@ -297,7 +298,7 @@ class PickersTest : public QObject {
         Enter(f.pickers->ListBox_freq_RLC);
         Leave(f.pickers->ListBox_freq_RLC);
         QVERIFY(f.pickers->P_freq_RLC->isVisible());
-        Enter(f.Panel_RLCD);
+        Enter(f.meterScreens->Panel_RLCD);
         QVERIFY(!f.pickers->P_freq_RLC->isVisible());
         QCOMPARE(f.state.DecodePaused, 0);
     }
@@ -310,9 +311,9 @@ class PickersTest : public QObject {
     void otherScreensAlwaysClose() {
         QFETCH(QString, screen);
         TForm1& f = *w_->form;
-        Enter(f.Panel_RLCD);  // disarms the RLCD screen
-        QTest::mouseClick(f.L_freq_RLC, Qt::LeftButton);
-        QTest::mouseClick(f.L_Level_RLC, Qt::LeftButton);
+        Enter(f.meterScreens->Panel_RLCD);  // disarms the RLCD screen
+        QTest::mouseClick(f.meterScreens->L_freq_RLC, Qt::LeftButton);
+        QTest::mouseClick(f.meterScreens->L_Level_RLC, Qt::LeftButton);
         Enter(f.findChild<QFrame*>(screen));
         QVERIFY(!AnyPickerOpen(f));
         QCOMPARE(f.state.DecodePaused, 0);
@@ -349,7 +350,7 @@ class PickersTest : public QObject {
         QCOMPARE(f.pickers->PickersBuilt(), builtFirst);
         QCOMPARE(f.pickers->ListBox_freq_RLC->count(), frequencies);
         QCOMPARE(f.pickers->ListBox_Level_RLC->count(), levels);
-        QCOMPARE(f.L_Source_RLC->isVisible(), model == 1);
+        QCOMPARE(f.meterScreens->L_Source_RLC->isVisible(), model == 1);
         QVERIFY(!f.modelChooser->P16->isVisible());
         QFile dat(w_->fixture->settingsDir.path() + "/1.dat");
         QVERIFY(dat.open(QIODevice::ReadOnly));

@@ -11,6 +11,7 @@
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "control/log_table.h"
+#include "control/meter_screens.h"
 #include "support/form_fixture.h"
 #include "window/log_grid.h"
 
@@ -40,7 +41,7 @@ class PlacementTest : public QObject {
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCOMPARE(f.width(), 1024);
-        const QRect reading = f.L_prim_n->geometry();
+        const QRect reading = f.meterScreens->L_prim_n->geometry();
         const QRect reference = f.Panel7->geometry();
         const int grid = f.log->SG->width();
         const int memo = f.connection->Memo1->width();
@@ -56,7 +57,7 @@ class PlacementTest : public QObject {
         QTRY_COMPARE(f.log->SG->width(), grid + 376);
         QCOMPARE(f.connection->Memo1->width(), memo + 376);
         QVERIFY(f.JvPanel3->rect().contains(f.connection->Memo1->geometry()));
-        QCOMPARE(f.L_prim_n->geometry(), reading);
+        QCOMPARE(f.meterScreens->L_prim_n->geometry(), reading);
         QVERIFY(!f.connection->Memo1->geometry().intersects(reading));
         QCOMPARE(f.Panel7->geometry(), reference);
         // The columns take the room too.

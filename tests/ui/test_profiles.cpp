@@ -24,6 +24,7 @@
 #include "control/export_control.h"
 #include "control/front_panel.h"
 #include "control/log_table.h"
+#include "control/meter_screens.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "control/reference_editor.h"
@@ -281,7 +282,8 @@ class ProfilesTest : public QObject {
         emit f.profileControl->CBox6->activated(0);
         QCOMPARE(f.state.DecodePaused, 0);
         FeedRlcd(f, {.rs = 2200});
-        QVERIFY2(f.L_prim_n->text().contains("2,2"), qPrintable(f.L_prim_n->text()));
+        QVERIFY2(f.meterScreens->L_prim_n->text().contains("2,2"),
+                 qPrintable(f.meterScreens->L_prim_n->text()));
     }
 
     void openingTheEntryListRereadsTheNames() {
@@ -324,6 +326,26 @@ class ProfilesTest : public QObject {
         QTest::mouseClick(f.profileControl->BB1, Qt::LeftButton);
         QCOMPARE(Names(path), (std::vector<std::string>{"R1", "C2", "L3"}));
         QCOMPARE(int(EntryOf(path, 2).settings[protocol::rec::Rate]), 2);  // C2's own
+    }
+
+    // A name typed over the shown entry's and confirmed with Enter is that
+    // entry's new name: Enter neither adds it to the list nor moves to an
+    // entry past the end, so "Запись" renames the entry shown.
+    void enterInTheEntryNameKeepsTheShownEntry() {
+        TForm1& f = *w_->form;
+        const QString path = Write("a.hex1", ProfileBytes({"R1", "C2", "L3"}));
+        Open(path);
+        ProfileControl& p = *f.profileControl;
+        p.CBox6->setCurrentIndex(1);
+        emit p.CBox6->activated(1);
+        p.CBox6->lineEdit()->selectAll();
+        QTest::keyClicks(p.CBox6->lineEdit(), "Coil7");
+        QTest::keyClick(p.CBox6->lineEdit(), Qt::Key_Return);
+        QCOMPARE(p.CBox6->count(), 3);
+        QCOMPARE(p.SE2->value(), 2);
+        QCOMPARE(p.CBox6->currentText(), QString("Coil7"));
+        QTest::mouseClick(p.BB1, Qt::LeftButton);
+        QCOMPARE(Names(path), (std::vector<std::string>{"R1", "Coil7", "L3"}));
     }
 
     // Start-up resets the meter settings after the remembered profile loaded

@@ -13,6 +13,7 @@
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/log_table.h"
+#include "control/meter_screens.h"
 #include "control/profile_control.h"
 #include "control/recording_control.h"
 #include "log/journal.h"
@@ -94,7 +95,8 @@ class RecordingTest : public QObject {
         QVERIFY(f.recording->MultiLogPrepared());
         QCOMPARE(f.log->SG->Cells().RowCount(), 4);
         QCOMPARE(f.log->SG->Cells().Cell(2, 1), QString("C2"));
-        QCOMPARE(f.log->SG->Cells().Cell(2, 2), f.L_Prim_RLC->text() + " " + f.L_prim_n->text());
+        QCOMPARE(f.log->SG->Cells().Cell(2, 2),
+                 f.meterScreens->L_Prim_RLC->text() + " " + f.meterScreens->L_prim_n->text());
         QCOMPARE(f.log->SG->Cells().Cell(1, 2), QString());
     }
 

@@ -16,6 +16,7 @@
 #include "connection/connection_manager.h"
 #include "control/front_panel.h"
 #include "control/language_control.h"
+#include "control/meter_screens.h"
 #include "control/model_chooser.h"
 #include "control/picker_control.h"
 #include "control/profile_control.h"
@@ -48,20 +49,20 @@ class WindowTest : public QObject {
 
     void startsWithOnlyTheRlcdScreenAndNoPicker() {
         TForm1& f = *form_;
-        QVERIFY(f.Panel_RLCD->isVisible());
-        QVERIFY(!f.Panel_RD->isVisible());
-        QVERIFY(!f.Panel_U->isVisible());
+        QVERIFY(f.meterScreens->Panel_RLCD->isVisible());
+        QVERIFY(!f.meterScreens->Panel_RD->isVisible());
+        QVERIFY(!f.meterScreens->Panel_U->isVisible());
         // Nothing at start has reached for the pickers, and built they stay hidden.
         QVERIFY(!f.pickers->PickersBuilt());
         for (QFrame* picker : std::initializer_list<QFrame*>{
                  f.pickers->P_prim_RLC, f.pickers->P_sec_RLC, f.pickers->P_ser_per,
                  f.pickers->P_level_RLC, f.pickers->P_freq_RLC, f.pickers->P_Source_RLC})
             QVERIFY2(!picker->isVisible(), qPrintable(picker->objectName()));
-        QVERIFY(!f.JP5->isVisible());
+        QVERIFY(!f.meterScreens->JP5->isVisible());
         QVERIFY(!f.modelChooser->P16->isVisible());
         QVERIFY(!f.frontPanel->SP5->isVisible());
         QVERIFY(f.language->LangCombo1->isVisible());
-        QVERIFY(!f.L_Source_RLC->isVisible());
+        QVERIFY(!f.meterScreens->L_Source_RLC->isVisible());
     }
 
     void startsWithRecordingAndSavingDisabledAndProfileEditingDown() {
@@ -115,17 +116,17 @@ class WindowTest : public QObject {
 
     void pointerOverSideReadoutsHidesTheCaret() {
         TForm1& f = *form_;
-        f.L_righ5->show();
-        f.L_righ6->show();
-        f.L_righ5->setText("V 1,000");
-        f.L_righ5->setFocus();
-        f.L_righ5->selectAll();
-        QTest::mouseMove(f.L_righ6, QPoint(5, 5));
+        f.meterScreens->L_righ5->show();
+        f.meterScreens->L_righ6->show();
+        f.meterScreens->L_righ5->setText("V 1,000");
+        f.meterScreens->L_righ5->setFocus();
+        f.meterScreens->L_righ5->selectAll();
+        QTest::mouseMove(f.meterScreens->L_righ6, QPoint(5, 5));
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(f.L_righ6, &move);
-        QVERIFY(!f.L_righ5->hasFocus());
-        QVERIFY(!f.L_righ5->hasSelectedText());
+        QCoreApplication::sendEvent(f.meterScreens->L_righ6, &move);
+        QVERIFY(!f.meterScreens->L_righ5->hasFocus());
+        QVERIFY(!f.meterScreens->L_righ5->hasSelectedText());
     }
 
     void comboBoxesHoldTheirItems_data() {

@@ -12,6 +12,7 @@
 #include "app/main.h"
 #include "connection/connection_manager.h"
 #include "connection/serial_link.h"
+#include "control/meter_screens.h"
 #include "sim/part.h"
 
 // The window with its real serial code on a pseudo-terminal served by the
@@ -54,7 +55,8 @@ struct DemoSession {
         if (!QTest::qWaitFor([&f] { return f.connection->B2->isEnabled(); }, kWait)) return false;
         QTest::mouseClick(f.connection->B2, Qt::LeftButton);
         return QTest::qWaitFor([&f] { return f.state.MeterConnected; }, kWait) &&
-               QTest::qWaitFor([&f, &unit] { return f.L_prim_n->text().contains(unit); }, kWait);
+               QTest::qWaitFor(
+                   [&f, &unit] { return f.meterScreens->L_prim_n->text().contains(unit); }, kWait);
     }
     // The window goes first: closing its port sends the drop command to the meter.
     ~DemoSession() { form.reset(); }

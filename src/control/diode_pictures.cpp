@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/diode_pictures.h"
+#include "control/diode_pictures.h"
 
 #include <QPainter>
 #include <QPolygon>
