@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <algorithm>
+#include <array>
 
 #include "log/value_prefix.h"
 #include "profiles/profile_editor.h"
@@ -352,6 +353,26 @@ void ReferenceEditor::ShowEntry(const profiles::TLoadedEntry& l) {
     if (l.secondaryUnit) CBox31->setCurrentIndex(*l.secondaryUnit);
     ShowSecondaryUnitBox();
     E11->setText(QString::fromStdString(l.secondaryReference));
+}
+
+void ReferenceEditor::SetPrimaryReference(int parameter, double value, const QString& tolerance) {
+    struct Units {
+        QComboBox* box;
+        std::array<double, 3> factors;  // of the list's items, in order
+    };
+    const std::array<Units, 3> units{Units{CBox1, {1, 1e3, 1e6}}, Units{CBox3, {1e-6, 1e-3, 1}},
+                                     Units{CBox4, {1e-12, 1e-9, 1e-6}}};
+    if (parameter < 0 || parameter >= static_cast<int>(units.size())) return;
+    const Units& u = units[static_cast<std::size_t>(parameter)];
+    CBox2->setCurrentIndex(parameter);
+    std::size_t unit = 0;
+    for (std::size_t i = 0; i < u.factors.size(); ++i)
+        if (value >= u.factors[i]) unit = i;
+    u.box->setCurrentIndex(static_cast<int>(unit));
+    QString text = QString::number(value / u.factors[unit], 'g', 6);
+    text.replace('.', QLocale().decimalPoint());
+    E2->setText(text);
+    CBox5->setCurrentText(tolerance);
 }
 
 std::string ReferenceEditor::PrimaryOffText() const {

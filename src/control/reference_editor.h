@@ -53,6 +53,9 @@ class ReferenceEditor : public QObject {
     // primary unit box is chosen with ShowPrimaryUnitBox).
     void FillEntry(profiles::TEditorState& editor) const;
     void ShowEntry(const profiles::TLoadedEntry& entry);
+    // The primary reference: `value` of `parameter` (ohms, henries or farads)
+    // in the largest unit that leaves at least 1, with `tolerance`.
+    void SetPrimaryReference(int parameter, double value, const QString& tolerance);
     // Item 0 of each tolerance list ("off") in the language shown.
     std::string PrimaryOffText() const;
     std::string SecondaryOffText() const;

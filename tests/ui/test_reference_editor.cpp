@@ -277,6 +277,36 @@ class ReferenceEditorTest : public QObject {
     }
 
     // "1k" against a 1 kΩ part passes, where the dropped letter made it 1 Ω.
+    // A reference set from a part's value takes the largest unit that
+    // leaves at least 1, in the locale's notation.
+    void partValueTakesTheLargestUnitAtLeastOne_data() {
+        QTest::addColumn<int>("parameter");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ohms below a kilo") << 0 << 470.0 << 0 << "470";
+        QTest::newRow("kilo-ohms") << 0 << 4700.0 << 1 << "4,7";
+        QTest::newRow("mega-ohms") << 0 << 2.2e6 << 2 << "2,2";
+        QTest::newRow("millihenries") << 1 << 0.0015 << 1 << "1,5";
+        QTest::newRow("under a microhenry stays in microhenries") << 1 << 5e-7 << 0 << "0,5";
+        QTest::newRow("picofarads") << 2 << 1e-10 << 0 << "100";
+        QTest::newRow("microfarads") << 2 << 4.7e-6 << 2 << "4,7";
+    }
+    void partValueTakesTheLargestUnitAtLeastOne() {
+        QFETCH(int, parameter);
+        QFETCH(double, value);
+        QFETCH(int, unit);
+        QFETCH(QString, shown);
+        ReferenceEditor& r = *f_->reference;
+        r.SetPrimaryReference(parameter, value, "1%");
+        QCOMPARE(r.CBox2->currentIndex(), parameter);
+        const QComboBox* units[] = {r.CBox1, r.CBox3, r.CBox4};
+        QCOMPARE(units[parameter]->currentIndex(), unit);
+        QVERIFY(units[parameter]->isVisibleTo(f_));
+        QCOMPARE(r.E2->text(), shown);
+        QCOMPARE(r.CBox5->currentText(), QString("1%"));
+    }
+
     void kiloReferenceSortsAKiloOhmPart() {
         f_->reference->CBox5->setCurrentIndex(4);  // 1%
         emit f_->reference->CBox5->activated(4);
