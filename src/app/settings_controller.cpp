@@ -64,10 +64,7 @@ void SettingsController::SaveAutoConnect() {
 // beside it, so files added to the language folder later cannot move it.
 void SettingsController::SaveLanguageIndex() {
     const int chosen = areas_.language.ChosenIndex();
-    const std::vector<std::string> listed = areas_.language.ListedLanguages();
-    const std::string name = chosen >= 0 && chosen < static_cast<int>(listed.size())
-                                 ? listed[static_cast<std::size_t>(chosen)]
-                                 : std::string();
+    const std::string name = areas_.language.ChosenLanguage();
     const std::int32_t stored = settings::StoredLanguageIndex(name, chosen);
     Store(settings::LanguageIndexPatch(stored));
     settings::TNamesFile names = store_.ReadNames();

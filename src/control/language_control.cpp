@@ -117,6 +117,10 @@ int LanguageControl::ChosenIndex() const {
     return LangCombo1->currentIndex();
 }
 
+std::string LanguageControl::ChosenLanguage() const {
+    return LangCombo1->itemText(LangCombo1->currentIndex()).toStdString();
+}
+
 void LanguageControl::ShowChosen(const QString& name) {
     if (const int entry = LangCombo1->findText(name, Qt::MatchExactly); entry >= 0)
         LangCombo1->setCurrentIndex(entry);

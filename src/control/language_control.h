@@ -46,6 +46,7 @@ class LanguageControl : public QObject {
     // The languages the chooser lists, in its order, and the one it shows.
     std::vector<std::string> ListedLanguages() const;
     int ChosenIndex() const;
+    std::string ChosenLanguage() const;
     // Shows `name` in the chooser when listed; no texts change.
     void ShowChosen(const QString& name);
 

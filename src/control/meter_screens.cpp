@@ -103,25 +103,40 @@ void MeterScreens::SetGeometry(const QRect& display) {
     for (QFrame* p : {Panel_RLCD, Panel_RD, Panel_U}) p->setGeometry(display);
 }
 
+// A read-out of a screen: where it goes and how it is drawn.
+struct MeterScreens::ReadoutSpec {
+    QLabel* MeterScreens::*label;
+    const char* name;
+    int pixels;
+    QRect geometry;
+    bool right = false;  // numbers line up on the right
+    const char* text = "";
+};
+
+void MeterScreens::BuildReadouts(QFrame* panel, std::initializer_list<ReadoutSpec> specs) {
+    for (const ReadoutSpec& r : specs)
+        this->*r.label = Readout(panel, r.name, r.text, r.pixels, r.geometry,
+                                 (r.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
 void MeterScreens::BuildRlcdPanel(QFrame* p) {
-    L_Level_RLC = Readout(p, "L_Level_RLC", "", 27, QRect(8, 2, 140, 30));
-    L_Source_RLC = Readout(p, "L_Source_RLC", "", 27, QRect(150, 2, 118, 30));
+    using M = MeterScreens;
+    BuildReadouts(p, {{&M::L_Level_RLC, "L_Level_RLC", 27, QRect(8, 2, 140, 30)},
+                      {&M::L_Source_RLC, "L_Source_RLC", 27, QRect(150, 2, 118, 30)},
+                      {&M::L_freq_RLC, "L_freq_RLC", 27, QRect(270, 2, 130, 30)},
+                      {&M::L_Prim_RLC, "L_Prim_RLC", 60, QRect(8, 30, 44, 64)},
+                      {&M::L_RLC_avto, "L_RLC_avto", 19, QRect(50, 32, 14, 22)},
+                      {&M::L_prim_n, "L_prim_n", 60, QRect(60, 30, 320, 64), true},
+                      {&M::L_SER_PER1, "L_SER_PER1", 19, QRect(384, 38, 18, 22)},
+                      {&M::L_Sec_RLC, "L_Sec_RLC", 40, QRect(8, 98, 44, 46)},
+                      {&M::L_RQD_avto, "L_RQD_avto", 19, QRect(50, 100, 14, 22), false, "A"},
+                      {&M::L_sec_n, "L_sec_n", 40, QRect(60, 98, 320, 46), true},
+                      {&M::L_SER_PER, "L_SER_PER", 19, QRect(384, 106, 18, 22)},
+                      {&M::L_righ1, "L_righ1", 19, QRect(405, 34, 170, 24)},
+                      {&M::L_righ2, "L_righ2", 19, QRect(405, 62, 170, 24)},
+                      {&M::L_righ3, "L_righ3", 19, QRect(405, 90, 170, 24)},
+                      {&M::L_righ4, "L_righ4", 19, QRect(405, 118, 170, 24)}});
     L_Source_RLC->hide();
-    L_freq_RLC = Readout(p, "L_freq_RLC", "", 27, QRect(270, 2, 130, 30));
-    L_Prim_RLC = Readout(p, "L_Prim_RLC", "", 60, QRect(8, 30, 44, 64));
-    L_RLC_avto = Readout(p, "L_RLC_avto", "", 19, QRect(50, 32, 14, 22));
-    L_prim_n =
-        Readout(p, "L_prim_n", "", 60, QRect(60, 30, 320, 64), Qt::AlignRight | Qt::AlignVCenter);
-    L_SER_PER1 = Readout(p, "L_SER_PER1", "", 19, QRect(384, 38, 18, 22));
-    L_Sec_RLC = Readout(p, "L_Sec_RLC", "", 40, QRect(8, 98, 44, 46));
-    L_RQD_avto = Readout(p, "L_RQD_avto", "A", 19, QRect(50, 100, 14, 22));
-    L_sec_n =
-        Readout(p, "L_sec_n", "", 40, QRect(60, 98, 320, 46), Qt::AlignRight | Qt::AlignVCenter);
-    L_SER_PER = Readout(p, "L_SER_PER", "", 19, QRect(384, 106, 18, 22));
-    QLabel** column[] = {&L_righ1, &L_righ2, &L_righ3, &L_righ4};
-    const char* names[] = {"L_righ1", "L_righ2", "L_righ3", "L_righ4"};
-    for (int i = 0; i < 4; ++i)
-        *column[i] = Readout(p, names[i], "", 19, QRect(405, 34 + 28 * i, 170, 24));
     L_righ5 = SideEdit(p, "L_righ5", QRect(590, 34, 170, 24));
     L_righ6 = SideEdit(p, "L_righ6", QRect(590, 62, 170, 24));
     // The connection log covers this column until the link is up.
@@ -139,21 +154,22 @@ void MeterScreens::BuildRdPanel(QFrame* p) {
     Im_Diod->setGeometry(8, 40, 60, 80);
     Im_Diod->setScaledContents(true);
     Im_Diod->setPixmap(ImList1[2]);
-    RD_prim_R = Readout(p, "RD_prim_R", "", 60, QRect(76, 30, 50, 64));
-    RD_Auto = Readout(p, "RD_Auto", "", 19, QRect(124, 32, 14, 22));
-    RD_Prim =
-        Readout(p, "RD_Prim", "", 60, QRect(140, 30, 320, 64), Qt::AlignRight | Qt::AlignVCenter);
-    RD_V = Readout(p, "RD_V", "", 27, QRect(470, 2, 260, 30));
-    J_prim = Readout(p, "J_prim", "", 40, QRect(480, 40, 16, 46));
-    Joo = Readout(p, "Joo", "", 19, QRect(496, 62, 12, 22));
-    RD_J = Readout(p, "RD_J", "", 40, QRect(508, 40, 276, 46));
-    RD_J1 = Readout(p, "RD_J1", "", 27, QRect(480, 96, 300, 36));
+    using M = MeterScreens;
+    BuildReadouts(p, {{&M::RD_prim_R, "RD_prim_R", 60, QRect(76, 30, 50, 64)},
+                      {&M::RD_Auto, "RD_Auto", 19, QRect(124, 32, 14, 22)},
+                      {&M::RD_Prim, "RD_Prim", 60, QRect(140, 30, 320, 64), true},
+                      {&M::RD_V, "RD_V", 27, QRect(470, 2, 260, 30)},
+                      {&M::J_prim, "J_prim", 40, QRect(480, 40, 16, 46)},
+                      {&M::Joo, "Joo", 19, QRect(496, 62, 12, 22)},
+                      {&M::RD_J, "RD_J", 40, QRect(508, 40, 276, 46)},
+                      {&M::RD_J1, "RD_J1", 27, QRect(480, 96, 300, 36)}});
 }
 
 void MeterScreens::BuildUPanel(QFrame* p) {
-    U_Prim = Readout(p, "U_Prim", "", 60, QRect(8, 30, 420, 70), Qt::AlignRight | Qt::AlignVCenter);
-    U_vrm = Readout(p, "U_vrm", "", 40, QRect(450, 20, 263, 40));
-    U_pp = Readout(p, "U_pp", "", 40, QRect(450, 76, 263, 40));
+    using M = MeterScreens;
+    BuildReadouts(p, {{&M::U_Prim, "U_Prim", 60, QRect(8, 30, 420, 70), true},
+                      {&M::U_vrm, "U_vrm", 40, QRect(450, 20, 263, 40)},
+                      {&M::U_pp, "U_pp", 40, QRect(450, 76, 263, 40)}});
 }
 
 PickerControl::Screens MeterScreens::PickerOpeners() const {

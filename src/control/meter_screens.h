@@ -101,6 +101,8 @@ class MeterScreens : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    struct ReadoutSpec;
+    void BuildReadouts(QFrame* panel, std::initializer_list<ReadoutSpec> specs);
     void BuildRlcdPanel(QFrame* panel);
     void BuildRdPanel(QFrame* panel);
     void BuildUPanel(QFrame* panel);

@@ -67,7 +67,7 @@ class PickerControl : public QObject {
     void ListBox_Source_RLCClick();
 
     // The model's items of the frequency and level lists. Lists not built
-    // yet are given them again once built.
+    // yet are left alone: the window gives them the items on ListsBuilt.
     void ShowModelLists(const display::TModelLists& lists);
     // The record's choices selected in the lists.
     void ShowSelection(const protocol::TMeterSettings& settings);
