@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace settings {
 namespace {
@@ -22,11 +23,18 @@ std::optional<std::vector<int>> Numbers(std::string_view text) {
     }
 }
 
-// How much of `a` lies on `b`, in pixels.
+// How much of `a` lies on `b`, in pixels. The far edges are summed wide: a
+// rectangle may reach beyond what an int holds.
 long long Overlap(const TRect& a, const TRect& b) {
-    const long long w = std::min<long long>(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
-    const long long h = std::min<long long>(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    const long long w = std::min(0LL + a.x + a.width, 0LL + b.x + b.width) - std::max(a.x, b.x);
+    const long long h = std::min(0LL + a.y + a.height, 0LL + b.y + b.height) - std::max(a.y, b.y);
     return w > 0 && h > 0 ? w * h : 0;
+}
+
+// A window whose right or bottom edge no int can hold is no place a screen has.
+bool EdgesFit(int x, int y, int width, int height) {
+    constexpr long long kMost = std::numeric_limits<int>::max();
+    return 0LL + x + width <= kMost && 0LL + y + height <= kMost;
 }
 
 }  // namespace
@@ -45,7 +53,9 @@ std::optional<TWindowPlace> ReadWindowPlace(std::string_view text) {
         const std::string_view value = line.substr(eq + 1);
         if (key == "geometry") {
             const auto n = Numbers(value);
-            if (!n || n->size() != 4 || (*n)[2] <= 0 || (*n)[3] <= 0) return std::nullopt;
+            if (!n || n->size() != 4 || (*n)[2] <= 0 || (*n)[3] <= 0 ||
+                !EdgesFit((*n)[0], (*n)[1], (*n)[2], (*n)[3]))
+                return std::nullopt;
             geometry = TRect{(*n)[0], (*n)[1], (*n)[2], (*n)[3]};
         } else if (key == "maximized") {
             maximized = value == "1";

@@ -29,7 +29,8 @@ TEST(WindowPlace, AnythingElseIsNoPlace) {
     for (const std::string text :
          {"", "maximized=1\n", "geometry=1,2,3\n", "geometry=1,2,3,4,5\n", "geometry=1,2,0,4\n",
           "geometry=1,2,3,-4\n", "geometry=a,2,3,4\n", "geometry=1, 2,3,4\n", "geometry=1,2,3,4x\n",
-          "geometry=99999999999,2,3,4\n", "\x01\x02\xff"})
+          "geometry=99999999999,2,3,4\n", "geometry=2147483000,0,1024,600\n",
+          "geometry=0,2147483647,1024,600\n", "\x01\x02\xff"})
         EXPECT_FALSE(settings::ReadWindowPlace(text)) << text;
 }
 
@@ -67,7 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {300, 200, 1024, 600},
                   {{0, 0, 800, 480}},
                   {0, 0, 1024, 600}},
-        PlaceCase{"NoScreensLeavesIt", {7, 8, 1100, 700}, {}, {7, 8, 1100, 700}}),
+        PlaceCase{"NoScreensLeavesIt", {7, 8, 1100, 700}, {}, {7, 8, 1100, 700}},
+        // Edges beyond what an int holds are still measured right.
+        PlaceCase{"ReachingPastTheLargestNumberCentres",
+                  {2147483000, 2147483000, 1100, 700},
+                  {kDesk},
+                  {410, 190, 1100, 700}}),
     [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
