@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // rlc-meter lang-template, lang-check and lang-merge: language files measured
-// against what the window has to translate. They build the window off screen.
+// against what the window has to translate, as the build took it from the window.
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 
-#include "app/main.h"
 #include "cli/arg_parser.h"
 #include "cli/lang_commands.h"
-#include "control/language_control.h"
+#include "cli/window_catalogue.h"
 #include "i18n/lang_catalog.h"
 #include "i18n/lang_engine.h"
 
@@ -24,23 +20,6 @@ namespace {
 constexpr const char* kTemplateUsage = "usage: rlc-meter lang-template [--utf8] > FILE.lng\n";
 constexpr const char* kCheckUsage = "usage: rlc-meter lang-check FILE.lng\n";
 constexpr const char* kMergeUsage = "usage: rlc-meter lang-merge [--utf8] FILE... > OUT.lng\n";
-
-// What the window translates: its controls' design texts and its lexicons.
-i18n::TLanguageFile WindowTemplate() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The tool's output is the file and its findings; Qt's notes would mix in.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    static int argc = 1;
-    static char name[] = "rlc-meter";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QApplication> ownApp;
-    if (!QCoreApplication::instance()) ownApp = std::make_unique<QApplication>(argc, argv);
-    QTemporaryDir settings;  // the window must not touch the user's settings
-    TForm1Ports ports;
-    ports.settingsFolder = settings.path();
-    TForm1 form(std::move(ports));
-    return i18n::MakeTemplate(form.language->Client().DesignProperties(), form.lexicons);
-}
 
 void WriteBytes(const std::string& bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);

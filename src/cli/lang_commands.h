@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// Subcommands for translators; they need the window's library.
+// Subcommands for translators; they know the window by the texts taken from it
+// when the tool was built.
 namespace cli {
 int RunLangTemplate(const std::vector<std::string>& args);
 int RunLangCheck(const std::vector<std::string>& args);

@@ -20,6 +20,8 @@
 
 #include "app/main.h"
 #include "app/settings_controller.h"
+#include "app/window_template.h"
+#include "cli/window_catalogue.h"
 #include "connection/connection_manager.h"
 #include "control/language_control.h"
 #include "control/log_table.h"
@@ -523,6 +525,17 @@ class LanguageTest : public QObject {
   private:
     std::unique_ptr<FormFixture> fixture_;
     TForm1* f_ = nullptr;
+
+    // The command-line tool knows the window's texts from the build, not from
+    // the window: what it writes must be what the live window gives.
+    void toolsCatalogueIsTheLiveWindowsTexts() {
+        const i18n::TLanguageFile live = LiveWindowTemplate();
+        QVERIFY(!live.properties.empty() && !live.lexicons.empty());
+        QVERIFY(cli::WindowTemplate() == live);
+        for (const bool utf8 : {false, true})
+            QVERIFY(i18n::WriteLanguageFile(cli::WindowTemplate(), utf8) ==
+                    i18n::WriteLanguageFile(live, utf8));
+    }
 };
 
 QTEST_MAIN(LanguageTest)
