@@ -66,6 +66,22 @@ def usage_blocks(help_text):
     return blocks
 
 
+def synopsis_blocks(synopsis):
+    """{subcommand: its lines} of the man page's SYNOPSIS."""
+    blocks, current = {}, None
+    for line in synopsis.splitlines():
+        m = re.match(r"\.B rlc-meter\s+(\S+)", line)
+        if m:
+            current = None if m.group(1).startswith("-") else m.group(1)
+            if current:
+                blocks[current] = ""
+        elif line.startswith(".br"):
+            current = None
+        elif current:
+            blocks[current] += "\n" + line
+    return blocks
+
+
 def options_in(text):
     found = set(OPTION.findall(text))
     return {o for o in found if o not in ("-", "--")}
@@ -95,6 +111,14 @@ def main():
         for option in sorted(wanted):
             if not re.search(rf"(?<![\w-]){re.escape(option)}(?![\w-])", section):
                 failures.append(f"rlc-meter(1) section '{command}' lacks {option}")
+    # And the other way: what the page's synopsis offers, the short usage of
+    # `rlc-meter --help` offers too.
+    for command, lines in sorted(synopsis_blocks(synopsis).items()):
+        if command not in blocks:
+            failures.append(f"rlc-meter --help lacks '{command}', which rlc-meter(1) lists")
+            continue
+        for option in sorted(options_in(lines) - options_in(blocks[command])):
+            failures.append(f"rlc-meter --help lacks {command} {option}, which rlc-meter(1) lists")
 
     logger_help = run(logger, "--help")
     with open(logger_page, encoding="utf-8") as f:
