@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <unordered_map>
 
 namespace widgets {
 namespace {
@@ -20,10 +21,40 @@ constexpr char kDesignPixels[] = "designPixels";
 // QLineEdit keeps this much room either side of its text.
 constexpr int kLineEditMargin = 2;
 
+struct TLineSize {
+    int advance = 0;
+    int inkHeight = 0;
+};
+
+struct TMeasuredLine {
+    QFont font;
+    QString text;
+    bool operator==(const TMeasuredLine&) const = default;
+};
+
+struct TMeasuredLineHash {
+    std::size_t operator()(const TMeasuredLine& m) const { return qHash(m.font, qHash(m.text)); }
+};
+
+// A reading is fitted on every frame, and the meter shows the same few values
+// over and over: shaping a text costs far more than looking its size up.
+TLineSize MeasureLine(const QFont& font, const QString& text) {
+    static std::unordered_map<TMeasuredLine, TLineSize, TMeasuredLineHash> measured;
+    constexpr std::size_t kMostLines = 4096;  // a screenful of texts in a few fonts
+    TMeasuredLine key{font, text};
+    if (const auto it = measured.find(key); it != measured.end()) return it->second;
+    const QFontMetrics fm(font);
+    const TLineSize size{fm.horizontalAdvance(text), fm.tightBoundingRect(text).height()};
+    if (measured.size() >= kMostLines) measured.clear();
+    measured.emplace(std::move(key), size);
+    return size;
+}
+
 // A one-line text fits across `width` and, by its inked height, `height`.
-bool LineFits(const QFontMetrics& fm, const QString& text, int width, int height) {
+bool LineFits(const QFont& font, const QString& text, int width, int height) {
     if (text.isEmpty()) return true;
-    return fm.horizontalAdvance(text) <= width && fm.tightBoundingRect(text).height() <= height;
+    const TLineSize size = MeasureLine(font, text);
+    return size.advance <= width && size.inkHeight <= height;
 }
 
 bool LabelFits(const QLabel* l, const QFont& font) {
@@ -31,16 +62,15 @@ bool LabelFits(const QLabel* l, const QFont& font) {
     if (text.isEmpty() || l->textFormat() == Qt::RichText ||
         (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
         return true;
-    const QFontMetrics fm(font);
     const int m = l->margin();
     QRect room = l->contentsRect().adjusted(m, m, -m, -m);
     if (l->indent() > 0) room.adjust(l->indent(), 0, 0, 0);
     if (l->wordWrap() || text.contains('\n')) {
         const int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
-        const QRect needed = fm.boundingRect(room, flags, text);
+        const QRect needed = QFontMetrics(font).boundingRect(room, flags, text);
         return needed.width() <= room.width() && needed.height() <= room.height();
     }
-    return LineFits(fm, text, room.width(), room.height());
+    return LineFits(font, text, room.width(), room.height());
 }
 
 bool ButtonFits(const QAbstractButton* b, const QFont& font) {
@@ -52,7 +82,7 @@ bool ButtonFits(const QAbstractButton* b, const QFont& font) {
         : qobject_cast<const QRadioButton*>(b) ? QStyle::SE_RadioButtonContents
                                                : QStyle::SE_PushButtonContents;
     const QRect room = b->style()->subElementRect(contents, &opt, b);
-    return LineFits(QFontMetrics(font), b->text(), room.width(), room.height());
+    return LineFits(font, b->text(), room.width(), room.height());
 }
 
 bool ComboFits(const QComboBox* c, const QFont& font) {
@@ -64,10 +94,9 @@ bool ComboFits(const QComboBox* c, const QFont& font) {
     const QRect field =
         c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
     const int width = field.width() - (c->isEditable() ? 2 * kLineEditMargin : 0);
-    const QFontMetrics fm(font);
     for (int i = 0; i < c->count(); ++i)
-        if (!LineFits(fm, c->itemText(i), width, field.height())) return false;
-    return c->isEditable() ? LineFits(fm, c->currentText(), width, field.height()) : true;
+        if (!LineFits(font, c->itemText(i), width, field.height())) return false;
+    return c->isEditable() ? LineFits(font, c->currentText(), width, field.height()) : true;
 }
 
 bool SpinFits(const QAbstractSpinBox* s, const QFont& font) {
@@ -79,8 +108,7 @@ bool SpinFits(const QAbstractSpinBox* s, const QFont& font) {
                       QStyle::SC_SpinBoxDown;
     const QRect field =
         s->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxEditField, s);
-    return LineFits(QFontMetrics(font), s->text(), field.width() - 2 * kLineEditMargin,
-                    field.height());
+    return LineFits(font, s->text(), field.width() - 2 * kLineEditMargin, field.height());
 }
 
 // A line edit of fixed width holding a value the design sized it for.
@@ -88,8 +116,7 @@ bool EditFits(const QLineEdit* e, const QFont& font) {
     if (e->minimumWidth() != e->maximumWidth()) return true;  // its text scrolls
     const QMargins t = e->textMargins();
     const QRect room = e->contentsRect().adjusted(t.left(), t.top(), -t.right(), -t.bottom());
-    return LineFits(QFontMetrics(font), e->text(), room.width() - 2 * kLineEditMargin,
-                    room.height());
+    return LineFits(font, e->text(), room.width() - 2 * kLineEditMargin, room.height());
 }
 
 }  // namespace
