@@ -10,7 +10,7 @@ runtime=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev qt6-serialport-
          qt6-connectivity-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev zlib1g-dev
          fonts-crosextra-carlito qt6-translations-l10n libqt6svg6 libmosquitto-dev)
 package=(dpkg-dev file)
-developer=(libgtest-dev libgmock-dev libxlsxwriter-dev python3-openpyxl gnumeric clang libfuzzer-14-dev xvfb x11-utils xdotool
+developer=(libgtest-dev libgmock-dev libxlsxwriter-dev python3-openpyxl gnumeric clang libfuzzer-14-dev xvfb xauth x11-utils xdotool
            imagemagick fonts-dejavu-core desktop-file-utils appstream man-db lintian
            dbus-daemon python3-dbus python3-gi mosquitto mosquitto-clients openssl)
 case "${1:-}" in
@@ -24,8 +24,14 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
 sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Missing: ${missing[*]}; there is no sudo here: run $0 as root, or install them as root." >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -8,7 +8,9 @@ out=$(realpath -m "${1:-build/package/out}")
 scripts/deps.sh --package
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-# Debian's hardening flags (stack protector, fortified functions, read-only relocations).
+# Debian's hardening flags (stack protector, fortified functions, read-only
+# relocations bound at start).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRLC_BUILD_TESTS=OFF \

@@ -47,6 +47,8 @@ echo "Depends: $depends"
 depNames=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ :(].*//')
 
 grep -qxF qt6-translations-l10n <<<"$depNames" || fail "Qt's translations are not in Depends"
+twice=$(sort <<<"$depNames" | uniq -d)
+[ -z "$twice" ] || fail "named more than once in Depends: $twice"
 # The window's icon is an SVG, drawn by a plugin no library check can see.
 grep -qxF libqt6svg6 <<<"$depNames" || fail "Qt's SVG plugin is not in Depends"
 
@@ -91,6 +93,10 @@ grep -q '^reading: ' <<<"$out" || fail "the packaged program showed no reading: 
 if command -v lintian >/dev/null; then
     out=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $out"
     grep -E '^[EW]: ' <<<"$out" && fail "lintian warnings"
+    # And none of the notes it makes about how the programs were built.
+    info=$(lintian -I "$deb" 2>&1 || true)
+    grep -E 'hardening-no-bindnow|binary-has-unneeded-section' <<<"$info" &&
+        fail "lintian: the programs are not hardened or stripped as Debian's are"
 else
     fail "lintian is missing (scripts/deps.sh installs it)"
 fi
