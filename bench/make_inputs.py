@@ -5,7 +5,9 @@ window writes it, or a file of frame lines as `rlc-meter decode` reads it.
 
 usage: make_inputs.py journal ROWS OUT.csv [--old-header]
        make_inputs.py frames LINES OUT.txt
+       make_inputs.py tsv JOURNAL.csv OUT.tsv
 """
+import csv
 import struct
 import sys
 
@@ -46,6 +48,16 @@ def journal(rows, path, header):
             f.write(("\r\n".join(batch) + "\r\n").encode())
 
 
+def tsv(journal_path, path):
+    """The journal's fields split on tabs: a spreadsheet importer that reads
+    CSV by commas then sees the 22 columns the journal has, as ours does."""
+    with open(journal_path, newline="", encoding="utf-8-sig") as src, \
+            open(path, "w", newline="", encoding="utf-8") as out:
+        writer = csv.writer(out, delimiter="\t", lineterminator="\r\n")
+        for row in csv.reader(src, delimiter=";"):
+            writer.writerow(row)
+
+
 def frames(lines, path):
     """RLCD frames of a series 1 kΩ part at 1 kHz with varying readings."""
     tail = bytes([0x63, 0x33, 0x21, 0x01, 0x00, 0x00, 0x00, 0x01])
@@ -60,8 +72,11 @@ def frames(lines, path):
 
 
 def main():
-    if len(sys.argv) < 4 or sys.argv[1] not in ("journal", "frames"):
+    if len(sys.argv) < 4 or sys.argv[1] not in ("journal", "frames", "tsv"):
         sys.exit(__doc__)
+    if sys.argv[1] == "tsv":
+        tsv(sys.argv[2], sys.argv[3])
+        return
     count, out = int(sys.argv[2]), sys.argv[3]
     if sys.argv[1] == "journal":
         journal(count, out, OLD_HEADER if "--old-header" in sys.argv[4:] else HEADER)

@@ -4,6 +4,17 @@
 script instead, in turns, and prints the median time, the peak memory and the
 ratios. Called by bench/peers.sh, which installs the peers first.
 
+What each peer does, and does not do, next to ours:
+- stats: python csv + statistics and pandas read the journal's verdict and its
+  two values and give counts, mean, σ, minimum and maximum; they neither sort
+  rows by kind of reject, nor read bins, nor compute Cp/Cpk, as ours does.
+- export: ssconvert turns a tab-separated copy of the journal into one sheet
+  of 22 columns, each parsed as a number, date or text (no column widths, no
+  second sheet, no language); openpyxl writes the ten grid cells a row, and
+  with --both-sheets also the sheet of plain numbers ours writes (no column
+  widths). Ours writes both sheets with widths fitted to the texts.
+- decode: wc -l only reads the lines; it bounds what reading the file costs.
+
 usage: run.py RLC_METER [--before OLD_RLC_METER] [--rows N,N...] [--rounds N]
               [--decode-lines N] [--core-bench BENCH_DECODE] [--work DIR]
               [--no-ssconvert-above N]
@@ -143,7 +154,13 @@ def main():
         contenders = [(f"rlc-meter export ({n})", [t, "export", journal, out, "--decimal", ","])
                       for n, t in ours.items()]
         if ssconvert and rows <= opt.no_ssconvert_above:
-            contenders.append(("ssconvert", [ssconvert, journal, out]))
+            # ssconvert reads a .csv by commas: given the journal it would make
+            # four text cells a row, split at the decimal commas. A tab-separated
+            # copy (made before the clock runs) gives it the 22 columns to parse.
+            tabbed = os.path.join(work, f"journal_{rows}.tsv")
+            subprocess.run([PYTHON, make, "tsv", journal, tabbed], check=True)
+            contenders.append(("ssconvert (tab-separated copy)",
+                               [ssconvert, "-I", "Gnumeric_stf:stf_csvtab", tabbed, out]))
         if have_openpyxl:
             contenders.append(("openpyxl write-only",
                                [PYTHON, os.path.join(HERE, "export_openpyxl.py"), journal, out]))
@@ -154,6 +171,8 @@ def main():
         report(f"export, {rows} rows ({size:.0f} MB)", measure(contenders, opt.rounds),
                "rlc-meter export (ours)", [])
         os.remove(journal)
+        if os.path.exists(os.path.join(work, f"journal_{rows}.tsv")):
+            os.remove(os.path.join(work, f"journal_{rows}.tsv"))
 
     frames = os.path.join(work, "frames.txt")
     subprocess.run([PYTHON, make, "frames", str(opt.decode_lines), frames], check=True)
