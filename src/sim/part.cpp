@@ -41,10 +41,40 @@ std::optional<double> ParseValue(std::string_view text) {
     return v;
 }
 
+// "esr=50m,esl=50n" after a part's value: each name the part knows, once.
+bool ApplyExtras(TPart& part, std::string_view extras) {
+    bool seen[3] = {false, false, false};
+    while (true) {
+        const auto comma = extras.find(',');
+        const std::string_view item = extras.substr(0, comma);
+        const auto eq = item.find('=');
+        if (eq == std::string_view::npos) return false;
+        const std::string_view name = item.substr(0, eq);
+        const auto v = ParseValue(item.substr(eq + 1));
+        if (!v) return false;
+        // Slot 0: series resistance, 1: series inductance, 2: capacitance across.
+        int slot = -1;
+        if (part.kind == TPartKind::Capacitor) {
+            slot = name == "esr" ? 0 : name == "esl" ? 1 : -1;
+        } else if (part.kind == TPartKind::Inductor) {
+            slot = name == "rs" ? 0 : name == "cp" ? 2 : -1;
+        } else if (part.kind == TPartKind::Resistor) {
+            slot = name == "ls" ? 1 : name == "cp" ? 2 : -1;
+        }
+        if (slot < 0 || seen[slot]) return false;
+        seen[slot] = true;
+        if (slot == 0) part.ohms = *v;
+        if (slot == 1) part.seriesHenries = *v;
+        if (slot == 2) part.parallelFarads = *v;
+        if (comma == std::string_view::npos) return true;
+        extras.remove_prefix(comma + 1);
+    }
+}
+
 }  // namespace
 
 std::optional<TPart> ParsePart(std::string_view text) {
-    if (text == "none") return TPart{TPartKind::Open, kOpenOhms, 0, 0};
+    if (text == "none") return TPart{TPartKind::Open, kOpenOhms, 0, 0, {}, {}};
     const auto eq = text.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
     const std::string_view kind = text.substr(0, eq);
@@ -66,19 +96,20 @@ std::optional<TPart> ParsePart(std::string_view text) {
         }
         return part;
     }
-    if (comma != std::string_view::npos) return std::nullopt;
-    const auto v = ParseValue(values);
+    const auto v = ParseValue(values.substr(0, comma));
     if (!v) return std::nullopt;
     if (kind == "R") {
         part.kind = TPartKind::Resistor;
         part.ohms = *v;
     } else if (kind == "C") {
-        part = {TPartKind::Capacitor, 0, *v, 0};
+        part = {TPartKind::Capacitor, 0, *v, 0, {}, {}};
     } else if (kind == "L") {
-        part = {TPartKind::Inductor, kWireOhms, 0, *v};
+        part = {TPartKind::Inductor, kWireOhms, 0, *v, {}, {}};
     } else {
         return std::nullopt;
     }
+    if (comma == std::string_view::npos) return part;
+    if (!ApplyExtras(part, values.substr(comma + 1))) return std::nullopt;
     return part;
 }
 
@@ -96,21 +127,37 @@ std::string BadOptionMessage(std::string_view option, std::string_view value,
     return m;
 }
 
+namespace {
+using Z = std::complex<double>;
+
+// A branch with a capacitance across it.
+Z Across(Z branch, double farads, double w) {
+    return 1.0 / (1.0 / branch + Z(0, w * farads));
+}
+}  // namespace
+
 TImpedance SeriesImpedance(const TPart& part, double hz) {
     if (hz <= 0) return {DcResistance(part), 0};
     const double w = 2 * std::numbers::pi * hz;
     switch (part.kind) {
         case TPartKind::Resistor: {
-            using Z = std::complex<double>;
-            const Z z = 1.0 / (1.0 / Z(part.ohms, w * kLeadHenries) + Z(0, w * kBodyFarads));
+            const Z z = Across(Z(part.ohms, w * part.seriesHenries.value_or(kLeadHenries)),
+                               part.parallelFarads.value_or(kBodyFarads), w);
             return {z.real(), z.imag()};
         }
         case TPartKind::Capacitor:
-            // Leakage in parallel, seen as a tiny series loss.
-            return {1 / (w * w * part.farads * part.farads * kOpenOhms), -1 / (w * part.farads)};
+            // Leakage in parallel, seen as a tiny series loss, plus the ESR
+            // and ESL in series.
+            return {1 / (w * w * part.farads * part.farads * kOpenOhms) + part.ohms,
+                    -1 / (w * part.farads) + w * part.seriesHenries.value_or(0)};
         case TPartKind::SeriesRc:
             return {part.ohms, -1 / (w * part.farads)};
         case TPartKind::Inductor:
+            if (part.parallelFarads) {
+                const Z z = Across(Z(part.ohms, w * part.henries), *part.parallelFarads, w);
+                return {z.real(), z.imag()};
+            }
+            return {part.ohms, w * part.henries};
         case TPartKind::SeriesRl:
             return {part.ohms, w * part.henries};
         case TPartKind::Open:
