@@ -1,109 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long the window takes from process start to its first completed
-// paint (offscreen), next to a minimal Qt Widgets window with a few labels
-// built the same way: the median of several runs each, and their ratio, also
-// taken pair by pair. No assertions.
+// paint (offscreen), next to a minimal Qt Widgets window with a few labels, a
+// program of its own that loads only Qt Widgets (bare_window.cpp): the median
+// of several runs each, and their ratio, also taken pair by pair. No assertions.
 //
 //   bench_startup [runs]
 //
-// Each run is a fresh process (this program with --child window|minimal), so
-// the library loading and font set-up a user waits for are counted. Each
+// Each run is a fresh process (this program with --child, or the bare window),
+// so the library loading and font set-up a user waits for are counted. Each
 // child also reports its processor time and page faults up to that paint.
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEvent>
-#include <QLabel>
-#include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
-#if defined(__unix__)
-#include <sys/resource.h>
-#endif
-
 #include "app/main.h"
+#include "first_paint.h"
 #include "link/adapter_locator.h"
 
 namespace {
 
-std::int64_t NowNs() {
-    // steady_clock is the system-wide monotonic clock here, so a parent and its
-    // child read the same time line.
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using bench::FirstPaint;
+using bench::NowNs;
 
-struct TUsage {
-    double cpuMs = 0;     // user and system time of this process
-    long pageFaults = 0;  // minor and major
-};
-
-// Where the time goes besides the code: on a virtual machine a page fault can
-// cost several microseconds, and the window touches more memory than a bare one.
-TUsage Usage() {
-#if !defined(__unix__)
-    return {};
-#else
-    rusage r{};
-    if (getrusage(RUSAGE_SELF, &r) != 0) return {};
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return {ms(r.ru_utime) + ms(r.ru_stime), r.ru_minflt + r.ru_majflt};
-#endif
-}
-
-// Prints the time of the first paint of `window` once that paint is done, and quits.
-class FirstPaint : public QObject {
-  public:
-    explicit FirstPaint(QWidget* window) : QObject(window), window_(window) {
-        window->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            // Runs after the paint event (and the rest of this paint pass) returned.
-            QTimer::singleShot(0, [] {
-                const long long paintedAt = NowNs();
-                const TUsage usage = Usage();
-                std::printf("%lld\n%.3f %ld\n", paintedAt, usage.cpuMs, usage.pageFaults);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return false;
-    }
-
-  private:
-    QWidget* window_;
-    bool seen_ = false;
-};
-
-int RunChild(int argc, char** argv, bool minimal) {
+int RunWindow(int argc, char** argv) {
     // When main began, so the parent can split library loading from our own work.
     std::printf("%lld\n", static_cast<long long>(NowNs()));
     QApplication app(argc, argv);
-    if (minimal) {
-        QMainWindow window;
-        auto* central = new QWidget(&window);
-        auto* column = new QVBoxLayout(central);
-        for (const char* text : {"Регистратор", "1,0000 кОм", "Q 12,345", "D 0,0810"})
-            column->addWidget(new QLabel(QString::fromUtf8(text), central));
-        window.setCentralWidget(central);
-        window.resize(1024, 665);
-        FirstPaint watch(&window);
-        window.show();
-        return app.exec();
-    }
     QTemporaryDir settingsDir;
     TForm1Ports ports;
     ports.locator = std::make_unique<FixedPortLocator>(QString());  // no adapter
@@ -122,11 +50,11 @@ struct TRun {
 };
 
 // One child run; total is negative on failure.
-TRun OneRun(const QString& program, const char* which) {
+TRun OneRun(const QString& program, const QStringList& arguments) {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     const std::int64_t start = NowNs();
-    child.start(program, {"--child", which});
+    child.start(program, arguments);
     if (!child.waitForFinished(30000)) return {};
     const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
     if (lines.size() != 3) return {};
@@ -149,8 +77,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.bluetooth*=false");
-    if (argc >= 3 && std::string_view(argv[1]) == "--child")
-        return RunChild(argc, argv, std::string_view(argv[2]) == "minimal");
+    if (argc >= 3 && std::string_view(argv[1]) == "--child") return RunWindow(argc, argv);
 
     QCoreApplication app(argc, argv);
     int runs = 15;
@@ -178,8 +105,8 @@ int main(int argc, char** argv) {
     // either time.
     std::vector<double> pairRatios;
     for (int i = 0; i < runs; ++i) {
-        const TRun bare = OneRun(self, "minimal");
-        const TRun full = OneRun(self, "window");
+        const TRun bare = OneRun(BARE_WINDOW_PATH, {});
+        const TRun full = OneRun(self, {"--child", "window"});
         minimal.Add(bare);
         window.Add(full);
         if (bare.total > 0 && full.total > 0) pairRatios.push_back(full.total / bare.total);
