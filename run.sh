@@ -6,8 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --runtime
 # ccache, when present, makes rebuilds after a branch switch cheap.
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+source scripts/ccache-env.sh
 cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRLC_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
 cmake --build build/app
 exec build/app/src/app/rlc-logger "$@"

@@ -5,8 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 # ccache, when present, makes rebuilds after a branch switch cheap.
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+source scripts/ccache-env.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRLC_SANITIZE=ON "${launcher[@]}" >/dev/null
 cmake --build build/test
 cd build/test

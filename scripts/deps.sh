@@ -10,7 +10,7 @@ runtime=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev qt6-serialport-
          qt6-connectivity-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev zlib1g-dev
          fonts-crosextra-carlito qt6-translations-l10n libqt6svg6 libmosquitto-dev libeigen3-dev)
 package=(dpkg-dev file)
-developer=(libgtest-dev libgmock-dev libxlsxwriter-dev python3-openpyxl gnumeric clang libfuzzer-14-dev xvfb xauth x11-utils xdotool
+developer=(ccache libgtest-dev libgmock-dev libxlsxwriter-dev python3-openpyxl gnumeric clang libfuzzer-14-dev xvfb xauth x11-utils xdotool
            imagemagick fonts-dejavu-core desktop-file-utils appstream man-db lintian
            dbus-daemon python3-dbus python3-gi mosquitto mosquitto-clients openssl)
 case "${1:-}" in
