@@ -42,6 +42,7 @@
 #include "control/sorting_control.h"
 #include "control/statistics_control.h"
 #include "control/sweep_control.h"
+#include "control/tool_places.h"
 #include "link/adapter_locator.h"
 #include "link/ble_central.h"
 #include "settings/publish_settings.h"
@@ -90,6 +91,7 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
     setCentralWidget(central);
     auto* column = widgets::Column(central);
 
+    toolPlaces_ = std::make_unique<ToolPlaces>(*this);
     // Built first: their controls take their places in the areas laid out below.
     CreateOwningAreas(ports);
     Panel_top = widgets::Frame(central, "Panel_top");
@@ -156,7 +158,7 @@ TForm1::TForm1(TForm1Ports ports, QWidget* parent)
                 box->open();
             });
     FormCreate();
-    placement_ = std::make_unique<WindowPlacement>(*this, settingsFolder);
+    placement_ = std::make_unique<WindowPlacement>(*this, settingsFolder, *toolPlaces_);
     placed_ = placement_->Restore();
     if (!placed_) CentreOnScreen();
 }
@@ -324,7 +326,7 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
     // What the pickers would have had, built with the window.
     connect(pickers, &PickerControl::ListsBuilt, language, &LanguageControl::TranslateNewControls);
     connect(pickers, &PickerControl::ListsBuilt, this, [this] { view->PickersBuilt(); });
-    statistics = new StatisticsControl(*this, lexicons, screen, *reference, this);
+    statistics = new StatisticsControl(*this, lexicons, screen, *reference, *toolPlaces_, this);
     auto opener = ports.openDocument ? std::move(ports.openDocument) : [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
@@ -346,15 +348,16 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
                                [this] { return sorting->Capturing(); },
                                [this] { return profileControl->CBox6->currentText(); },
                                [this] { return exportControl->Folder(); }};
-    sweep = new SweepControl(lexicons, state, screen, connection->Commands(), *notes,
+    sweep = new SweepControl(lexicons, state, screen, connection->Commands(), *notes, *toolPlaces_,
                              std::move(swept), this);
     SortingControl::Inputs sorted{
         [this] { return recording->Running(); },
         [this] { return recording->Mode() == RecordingControl::SinglePart; },
         [this] { return sweep->Running(); }, [this] { log->AppendLogRow(); }};
-    sorting = new SortingControl(lexicons, state, screen, *reference, std::move(sorted),
-                                 SettingsFolderOf(ports) + "/" + settings::kSortingChoicesFileName,
-                                 std::move(ports.demoParts), this);
+    sorting =
+        new SortingControl(lexicons, state, screen, *reference, *toolPlaces_, std::move(sorted),
+                           SettingsFolderOf(ports) + "/" + settings::kSortingChoicesFileName,
+                           std::move(ports.demoParts), this);
     auto shownReadings = [this] { return meterScreens->ShownReadings(); };
     log = new LogTable(lexicons, screen, {*recording, profiles, *reference, *sorting, *notes},
                        std::move(shownReadings), SettingsFolderOf(ports) + "/journal", this);

@@ -53,6 +53,7 @@ class FrontPanel;
 class LanguageControl;
 class SettingsStore;
 class WindowPlacement;
+class ToolPlaces;
 
 // What the window talks to outside itself; tests and the demo meter put their
 // own in. A null locator means there is no way to find the adapter.
@@ -170,6 +171,7 @@ class TForm1 : public QMainWindow {
     void WireRecordingArea();
 
     bool shown_ = false;
+    std::unique_ptr<ToolPlaces> toolPlaces_;
     std::unique_ptr<WindowPlacement> placement_;
     // Put where it was last time rather than centred.
     bool placed_ = false;

@@ -2,11 +2,10 @@
 #include "app/window_placement.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 #include <vector>
 
+#include "control/tool_places.h"
 #include "files/whole_file.h"
 #include "settings/window_place.h"
 
@@ -18,8 +17,8 @@ settings::TRect ToRect(const QRect& r) {
 
 }  // namespace
 
-WindowPlacement::WindowPlacement(QWidget& window, QString folder)
-    : window_(window), folder_(std::move(folder)) {}
+WindowPlacement::WindowPlacement(QWidget& window, QString folder, ToolPlaces& tools)
+    : window_(window), folder_(std::move(folder)), tools_(tools) {}
 
 QString WindowPlacement::FilePath() const {
     return folder_ + "/" + settings::kWindowPlaceFileName;
@@ -32,14 +31,9 @@ bool WindowPlacement::Restore() {
     const std::optional<settings::TWindowPlace> place =
         settings::ReadWindowPlace(file.read(kFarBeyondAPlace).toStdString());
     if (!place) return false;
-    std::vector<settings::TRect> screens;
-    if (const QScreen* primary = QGuiApplication::primaryScreen())
-        screens.push_back(ToRect(primary->availableGeometry()));
-    for (const QScreen* s : QGuiApplication::screens())
-        if (s != QGuiApplication::primaryScreen())
-            screens.push_back(ToRect(s->availableGeometry()));
+    tools_.SetKept(place->tools);
     const settings::TRect r = settings::PlaceOnScreens(
-        place->geometry, screens, window_.minimumWidth(), window_.minimumHeight());
+        place->geometry, AvailableScreens(), window_.minimumWidth(), window_.minimumHeight());
     window_.setGeometry(r.x, r.y, r.width, r.height);
     if (place->maximized) window_.setWindowState(window_.windowState() | Qt::WindowMaximized);
     return true;
@@ -49,6 +43,7 @@ std::optional<QString> WindowPlacement::Save() const {
     settings::TWindowPlace place;
     place.maximized = window_.isMaximized();
     place.geometry = ToRect(place.maximized ? window_.normalGeometry() : window_.geometry());
+    place.tools = tools_.Places();
     return files::SaveWholeFile(FilePath(),
                                 QByteArray::fromStdString(settings::WriteWindowPlace(place)));
 }

@@ -6,12 +6,14 @@
 #include <optional>
 
 class QWidget;
+class ToolPlaces;
 
-// Where the main window was when it closed, kept in window.txt beside 1.dat
-// (see settings/window_place.h), and put back at the next start.
+// Where the main window and its tool windows were when it closed, kept in
+// window.txt beside 1.dat (see settings/window_place.h), and put back at the
+// next start.
 class WindowPlacement {
   public:
-    WindowPlacement(QWidget& window, QString folder);
+    WindowPlacement(QWidget& window, QString folder, ToolPlaces& tools);
 
     QString FilePath() const;
     // Puts the window where the file says, made fit for today's screens;
@@ -23,6 +25,7 @@ class WindowPlacement {
   private:
     QWidget& window_;
     QString folder_;
+    ToolPlaces& tools_;
 };
 
 // The program's icon from the shipped drawing; empty where Qt cannot draw

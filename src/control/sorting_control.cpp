@@ -15,6 +15,7 @@
 #include "control/lang_client.h"
 #include "control/reference_editor.h"
 #include "control/sorting_window.h"
+#include "control/tool_places.h"
 #include "display/screen_state.h"
 #include "files/whole_file.h"
 #include "log/log_row.h"
@@ -31,13 +32,14 @@ using namespace i18n::bintext;
 
 SortingControl::SortingControl(const i18n::TLexicons& lexicons, const TProgramState& state,
                                const display::TScreenState& screen,
-                               const ReferenceEditor& reference, Inputs inputs, QString choicesFile,
-                               TDemoParts demoParts, QObject* parent)
+                               const ReferenceEditor& reference, ToolPlaces& places, Inputs inputs,
+                               QString choicesFile, TDemoParts demoParts, QObject* parent)
     : QObject(parent),
       lexicons_(lexicons),
       state_(state),
       screen_(screen),
       reference_(reference),
+      places_(places),
       inputs_(std::move(inputs)),
       choicesFile_(std::move(choicesFile)),
       demoParts_(std::move(demoParts)),
@@ -67,8 +69,7 @@ void SortingControl::BSortClick() {
     if (!window_) {
         QWidget* mainWindow = BSort->window();
         window_ = new SortingWindow(mainWindow, lexicons_, static_cast<bool>(demoParts_));
-        const QRect main = mainWindow->frameGeometry();
-        window_->move(std::max(main.left(), main.right() - window_->width() - 12), main.top() + 40);
+        places_.Open(*window_, "sorting");
         connect(window_, &SortingWindow::BandsEntered, this, &SortingControl::EnterBands);
         connect(window_, &SortingWindow::CaptureClicked, this, &SortingControl::ToggleCapture);
         connect(window_, &SortingWindow::FindSetsClicked, this, &SortingControl::FindSets);

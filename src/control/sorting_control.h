@@ -19,6 +19,7 @@ class QPushButton;
 class QWidget;
 class ReferenceEditor;
 class SortingWindow;
+class ToolPlaces;
 struct TProgramState;
 namespace display {
 class TScreenState;
@@ -48,7 +49,8 @@ class SortingControl : public QObject {
     // The window's choices are kept in `choicesFile` (sorting.txt).
     SortingControl(const i18n::TLexicons& lexicons, const TProgramState& state,
                    const display::TScreenState& screen, const ReferenceEditor& reference,
-                   Inputs inputs, QString choicesFile, TDemoParts demoParts, QObject* parent);
+                   ToolPlaces& places, Inputs inputs, QString choicesFile, TDemoParts demoParts,
+                   QObject* parent);
     // The button and its shortcut, which belongs to the window `parent` is in.
     QPushButton* BuildButton(QWidget* parent);
 
@@ -96,6 +98,7 @@ class SortingControl : public QObject {
     const TProgramState& state_;
     const display::TScreenState& screen_;
     const ReferenceEditor& reference_;
+    ToolPlaces& places_;
     Inputs inputs_;
     QString choicesFile_;
     TDemoParts demoParts_;

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "control/lang_client.h"
+#include "window/status_line.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ using namespace i18n::bintext;
 // Read from a metre away at the bench.
 constexpr int kCountsPixels = 22;
 constexpr int kLastBinPixels = 56;
+// The controls' column at its narrowest; wider where its texts need it.
+constexpr int kSideWidth = 320;
+// Room for the longest refusal and capture line, at the column's width.
+constexpr int kRefusalLines = 5;
+constexpr int kCaptureLines = 3;
 
 QFont PixelFont(const QFont& base, int pixels, bool bold) {
     QFont f = base;
@@ -50,17 +56,18 @@ SortingWindow::SortingWindow(QWidget* mainWindow, const i18n::TLexicons& lexicon
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(1000, 640);
 
-    bandsLabel_ = new QLabel(this);
-    bands_ = new QLineEdit(this);
+    side_ = new QWidget(this);
+    bandsLabel_ = new QLabel(side_);
+    bands_ = new QLineEdit(side_);
     bands_->setObjectName("SortingBands");
     bandsLabel_->setBuddy(bands_);
-    bandsRefused_ = new QLabel(this);
+    bandsRefused_ = new QLabel(side_);
     bandsRefused_->setObjectName("SortingBandsRefused");
-    bandsRefused_->setWordWrap(true);
     bandsRefused_->setStyleSheet("color: #c62828;");
+    widgets::MakeStatusLine(bandsRefused_, kRefusalLines);
     bandsRefused_->hide();
 
-    captureGroup_ = new QGroupBox(this);
+    captureGroup_ = new QGroupBox(side_);
     settleLabel_ = new QLabel(captureGroup_);
     settle_ = new QSpinBox(captureGroup_);
     settle_->setObjectName("SortingSettle");
@@ -80,7 +87,7 @@ SortingWindow::SortingWindow(QWidget* mainWindow, const i18n::TLexicons& lexicon
     capture_->setEnabled(false);
     captureStatus_ = new QLabel(captureGroup_);
     captureStatus_->setObjectName("SortingCaptureStatus");
-    captureStatus_->setWordWrap(true);
+    widgets::MakeStatusLine(captureStatus_, kCaptureLines);
     auto* captureForm = new QFormLayout(captureGroup_);
     captureForm->addRow(settleLabel_, settle_);
     captureForm->addRow(spreadLabel_, spread_);
@@ -88,7 +95,7 @@ SortingWindow::SortingWindow(QWidget* mainWindow, const i18n::TLexicons& lexicon
     captureForm->addRow(capture_);
     captureForm->addRow(captureStatus_);
 
-    matchGroup_ = new QGroupBox(this);
+    matchGroup_ = new QGroupBox(side_);
     setSizeLabel_ = new QLabel(matchGroup_);
     setSize_ = new QSpinBox(matchGroup_);
     setSize_->setObjectName("SortingSetSize");
@@ -108,14 +115,15 @@ SortingWindow::SortingWindow(QWidget* mainWindow, const i18n::TLexicons& lexicon
     matchForm->addRow(within2Label_, within2_);
     matchForm->addRow(findSets_);
 
-    auto* side = new QVBoxLayout;
+    auto* side = new QVBoxLayout(side_);
+    side->setContentsMargins(0, 0, 0, 0);
     side->addWidget(bandsLabel_);
     side->addWidget(bands_);
     side->addWidget(bandsRefused_);
     side->addWidget(captureGroup_);
     side->addWidget(matchGroup_);
     if (demoParts) {
-        demoGroup_ = new QGroupBox(this);
+        demoGroup_ = new QGroupBox(side_);
         takeOff_ = new QPushButton(demoGroup_);
         takeOff_->setObjectName("SortingDemoTakeOff");
         putOn_ = new QPushButton(demoGroup_);
@@ -154,7 +162,7 @@ SortingWindow::SortingWindow(QWidget* mainWindow, const i18n::TLexicons& lexicon
     right->addWidget(matchResult_, 2);
 
     auto* layout = new QHBoxLayout(this);
-    layout->addLayout(side);
+    layout->addWidget(side_);
     layout->addLayout(right, 1);
 
     connect(bands_, &QLineEdit::editingFinished, this,
@@ -199,6 +207,15 @@ void SortingWindow::Retitle() {
         takeOff_->setText(Text(DemoTakeOff));
         putOn_->setText(Text(DemoPutOn));
     }
+    FitSide();
+}
+
+void SortingWindow::FitSide() {
+    int width = kSideWidth;
+    for (const QWidget* w :
+         std::initializer_list<const QWidget*>{bandsLabel_, captureGroup_, matchGroup_, demoGroup_})
+        if (w) width = std::max(width, w->minimumSizeHint().width());
+    side_->setFixedWidth(width);
 }
 
 void SortingWindow::ShowBandsRefused(bool refused) {

@@ -48,6 +48,7 @@ class SortingWindow : public QWidget {
     QDoubleSpinBox* SpreadBox() const { return spread_; }
     QCheckBox* BeepBox() const { return beep_; }
     QLabel* CaptureStatus() const { return captureStatus_; }
+    QLabel* BandsRefusedLine() const { return bandsRefused_; }
     QSpinBox* SetSizeBox() const { return setSize_; }
     QLineEdit* WithinBox() const { return within_; }
     QLineEdit* Within2Box() const { return within2_; }
@@ -71,9 +72,12 @@ class SortingWindow : public QWidget {
 
   private:
     QString Text(int item) const;
+    // The controls' column as wide as its texts in the current language.
+    void FitSide();
 
     const i18n::TLexicons& lexicons_;
     bool capturing_ = false;
+    QWidget* side_;
     QLabel* bandsLabel_;
     QLineEdit* bands_;
     QLabel* bandsRefused_;

@@ -11,17 +11,20 @@
 #include "control/lang_client.h"
 #include "control/reference_editor.h"
 #include "control/statistics_window.h"
+#include "control/tool_places.h"
 #include "log/axis_ticks.h"
 #include "window/widget_factory.h"
 
 StatisticsControl::StatisticsControl(QWidget& window, const i18n::TLexicons& lexicons,
                                      const display::TScreenState& screen,
-                                     ReferenceEditor& reference, QObject* parent)
+                                     ReferenceEditor& reference, ToolPlaces& places,
+                                     QObject* parent)
     : QObject(parent),
       window_(window),
       lexicons_(lexicons),
       screen_(screen),
       reference_(reference),
+      places_(places),
       shortcut_(new QAction(&window)),
       refresh_(new QTimer(this)) {
     shortcut_->setObjectName("ActionStatistics");
@@ -55,10 +58,7 @@ QPushButton* StatisticsControl::BuildButton(QWidget* parent) {
 void StatisticsControl::BStatClick() {
     if (!statWindow_) {
         statWindow_ = new StatisticsWindow(&window_, lexicons_, data_);
-        // Over the lower right of the main window, leaving its read-outs in view.
-        const QRect main = window_.frameGeometry();
-        statWindow_->move(std::max(main.left(), main.right() - statWindow_->width() - 12),
-                          main.top() + std::max(0, main.height() - statWindow_->height() - 12));
+        places_.Open(*statWindow_, "statistics");
         rebuildTable_ = true;
         dirty_ = true;
     }

@@ -16,6 +16,7 @@ class QTimer;
 class QWidget;
 class ReferenceEditor;
 class StatisticsWindow;
+class ToolPlaces;
 
 // The statistics of the log: follows every appended row and every emptying of
 // the log, and opens the statistics window from the recording area's button or
@@ -27,10 +28,10 @@ class StatisticsControl : public QObject {
   public:
     static constexpr int kRefreshMs = 100;
 
-    // The shortcut belongs to `window`, which the statistics window opens over.
+    // The shortcut belongs to `window`, which the statistics window opens beside.
     StatisticsControl(QWidget& window, const i18n::TLexicons& lexicons,
                       const display::TScreenState& screen, ReferenceEditor& reference,
-                      QObject* parent);
+                      ToolPlaces& places, QObject* parent);
     QPushButton* BuildButton(QWidget* parent);
 
     // Shows the window without taking the focus from the main window.
@@ -54,6 +55,7 @@ class StatisticsControl : public QObject {
     const i18n::TLexicons& lexicons_;
     const display::TScreenState& screen_;
     ReferenceEditor& reference_;
+    ToolPlaces& places_;
     TLogStatistics data_;
     StatisticsWindow* statWindow_ = nullptr;
     QAction* shortcut_;

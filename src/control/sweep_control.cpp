@@ -20,6 +20,7 @@
 #include "control/action_notes.h"
 #include "control/lang_client.h"
 #include "control/sweep_window.h"
+#include "control/tool_places.h"
 #include "display/indicators.h"
 #include "display/screen_state.h"
 #include "export/xlsx_writer.h"
@@ -40,13 +41,14 @@ bool IsPlotSvg(const QString& path) {
 
 SweepControl::SweepControl(const i18n::TLexicons& lexicons, TProgramState& state,
                            display::TScreenState& screen, CommandSender& commands,
-                           ActionNotes& notes, Inputs inputs, QObject* parent)
+                           ActionNotes& notes, ToolPlaces& places, Inputs inputs, QObject* parent)
     : QObject(parent),
       lexicons_(lexicons),
       state_(state),
       screen_(screen),
       commands_(commands),
       notes_(notes),
+      places_(places),
       inputs_(std::move(inputs)),
       tick_(new QTimer(this)) {
     tick_->setObjectName("TSweep");
@@ -78,9 +80,7 @@ void SweepControl::BSweepClick() {
     if (!window_) {
         QWidget* mainWindow = BSweep->window();
         window_ = new SweepWindow(mainWindow, lexicons_);
-        const QRect main = mainWindow->frameGeometry();
-        window_->move(std::max(main.left(), main.right() - window_->width() - 12),
-                      main.top() + std::max(0, main.height() - window_->height() - 12));
+        places_.Open(*window_, "sweep");
         connect(window_, &SweepWindow::StartClicked, this, [this] { Start(); });
         connect(window_, &SweepWindow::StopClicked, this, [this] { Stop(); });
         connect(window_, &SweepWindow::SavePointsClicked, this, [this] { SavePoints(); });

@@ -17,6 +17,7 @@ class QPushButton;
 class QTimer;
 class QWidget;
 class SweepWindow;
+class ToolPlaces;
 struct TProgramState;
 namespace display {
 class TScreenState;
@@ -44,7 +45,7 @@ class SweepControl : public QObject {
 
     SweepControl(const i18n::TLexicons& lexicons, TProgramState& state,
                  display::TScreenState& screen, CommandSender& commands, ActionNotes& notes,
-                 Inputs inputs, QObject* parent);
+                 ToolPlaces& places, Inputs inputs, QObject* parent);
     // The button and its shortcut, which belongs to the window `parent` is in.
     QPushButton* BuildButton(QWidget* parent);
 
@@ -96,6 +97,7 @@ class SweepControl : public QObject {
     display::TScreenState& screen_;
     CommandSender& commands_;
     ActionNotes& notes_;
+    ToolPlaces& places_;
     Inputs inputs_;
     SweepWindow* window_ = nullptr;
     QAction* shortcut_ = nullptr;

@@ -25,12 +25,17 @@
 #include <cmath>
 
 #include "control/lang_client.h"
+#include "window/status_line.h"
 
 namespace {
 
 using namespace i18n::sweeptext;
 
 constexpr int kColumns = 11;
+// The choices' column at its narrowest; wider where its texts need it.
+constexpr int kSideWidth = 240;
+// Room for the longest thing the status line says, at the column's width.
+constexpr int kStatusLines = 3;
 constexpr int kFirstColumnText = ColFrequency;  // ColFrequency .. ColSettled in order
 
 QString Number(double v) {
@@ -57,7 +62,8 @@ SweepWindow::SweepWindow(QWidget* mainWindow, const i18n::TLexicons& lexicons)
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(1060, 760);
 
-    auto* choices = new QWidget(this);
+    choices_ = new QWidget(this);
+    QWidget* choices = choices_;
     auto* side = new QVBoxLayout(choices);
     side->setContentsMargins(0, 0, 0, 0);
     for (QLabel*& l : labels_) l = new QLabel(choices);
@@ -72,6 +78,9 @@ SweepWindow::SweepWindow(QWidget* mainWindow, const i18n::TLexicons& lexicons)
     circuit_ = new QComboBox(choices);
     circuit_->setObjectName("SweepCircuit");
     circuit_->addItems({QString(), QString()});
+    // Its width follows the items' texts in each language.
+    circuit_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    level_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     start_ = new QPushButton(choices);
     start_->setObjectName("SweepStart");
     start_->setEnabled(false);
@@ -80,10 +89,11 @@ SweepWindow::SweepWindow(QWidget* mainWindow, const i18n::TLexicons& lexicons)
     progress_->setTextVisible(false);
     status_ = new QLabel(choices);
     status_->setObjectName("SweepStatus");
-    status_->setWordWrap(true);
+    widgets::MakeStatusLine(status_, kStatusLines);
     side->addWidget(labels_[0]);
     side->addWidget(frequencies_, 1);
-    auto* form = new QGridLayout;
+    form_ = new QGridLayout;
+    QGridLayout* form = form_;
     form->addWidget(labels_[1], 0, 0);
     form->addWidget(readings_, 0, 1);
     form->addWidget(labels_[2], 1, 0);
@@ -94,7 +104,6 @@ SweepWindow::SweepWindow(QWidget* mainWindow, const i18n::TLexicons& lexicons)
     side->addWidget(start_);
     side->addWidget(progress_);
     side->addWidget(status_);
-    choices->setMaximumWidth(240);
 
     plots_ = new QWidget(this);
     plots_->setObjectName("SweepPlots");
@@ -212,6 +221,18 @@ void SweepWindow::Retitle() {
     for (QAbstractAxis* axis : {zX_, thetaX_, dqX_}) axis->setTitleText(text(FrequencyAxis));
     table_->setHorizontalHeaderLabels(TableHeader());
     RefillTable();
+    FitSide();
+}
+
+void SweepWindow::FitSide() {
+    int width = std::max(form_->sizeHint().width(), labels_[0]->sizeHint().width());
+    width = std::max(width, start_->sizeHint().width());
+    // Start reads Stop during a sweep.
+    width = std::max(width, start_->fontMetrics().horizontalAdvance(QString::fromStdString(
+                                lexicons_.Dsweep.GetItem(running_ ? Start : Stop))) +
+                                start_->sizeHint().width() -
+                                start_->fontMetrics().horizontalAdvance(start_->text()));
+    choices_->setFixedWidth(std::max(kSideWidth, width));
 }
 
 QStringList SweepWindow::TableHeader() const {

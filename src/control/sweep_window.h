@@ -13,6 +13,7 @@ class QAbstractAxis;
 class QChart;
 class QChartView;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineSeries;
 class QListWidget;
@@ -104,10 +105,14 @@ class SweepWindow : public QWidget {
     void FitAxes();
     void ClearSweeps();
     bool ShowsQ() const;
+    // The choices' column as wide as its texts in the current language.
+    void FitSide();
 
     const i18n::TLexicons& lexicons_;
     bool running_ = false;
     bool startAllowed_ = false;
+    QWidget* choices_;
+    QGridLayout* form_;
     QListWidget* frequencies_;
     QSpinBox* readings_;
     QComboBox* level_;

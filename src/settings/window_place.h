@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 //   geometry=120,80,1280,720    left, top, width, height of the window's
 //                               inside, unmaximized
 //   maximized=1
+//   sweep_window=1130,80,760,700    the same for each tool window opened,
+//                                   by its name
 //
 // A file that cannot be read as such is ignored: the window then opens
 // centred at its design size.
@@ -31,6 +34,8 @@ struct TRect {
 struct TWindowPlace {
     TRect geometry;
     bool maximized = false;
+    // The tool windows' places, by name ("sweep", "sorting", "statistics").
+    std::map<std::string, TRect> tools;
 
     friend bool operator==(const TWindowPlace&, const TWindowPlace&) = default;
 };
@@ -44,5 +49,12 @@ std::string WriteWindowPlace(const TWindowPlace& place);
 // centred). `screens` are the screens' available areas, the primary first.
 TRect PlaceOnScreens(const TRect& remembered, const std::vector<TRect>& screens, int minimumWidth,
                      int minimumHeight);
+
+// Where a tool window of `width` x `height` opens when it has no place of
+// its own: beside `main`, on the screen `main` is most on, so the readings
+// stay in view. The right, the left, below and above, in that order, where
+// the screen has room; else where it covers the least of `main`. Never
+// larger than that screen. All rectangles include the window frames.
+TRect PlaceBeside(const TRect& main, int width, int height, const std::vector<TRect>& screens);
 
 }  // namespace settings

@@ -12,8 +12,31 @@
 #include "connection/connection_manager.h"
 #include "control/log_table.h"
 #include "control/meter_screens.h"
+#include "control/sorting_control.h"
+#include "control/sorting_window.h"
+#include "control/statistics_control.h"
+#include "control/statistics_window.h"
+#include "control/sweep_control.h"
+#include "control/sweep_window.h"
 #include "support/form_fixture.h"
 #include "window/log_grid.h"
+
+namespace {
+
+QWidget* OpenTool(TForm1& f, const QString& tool) {
+    if (tool == "sweep") {
+        f.sweep->BSweepClick();
+        return f.sweep->Window();
+    }
+    if (tool == "sorting") {
+        f.sorting->BSortClick();
+        return f.sorting->Window();
+    }
+    f.statistics->BStatClick();
+    return f.statistics->Window();
+}
+
+}  // namespace
 
 // Where the window appears, on a screen larger than the window.
 class PlacementTest : public QObject {
@@ -118,6 +141,89 @@ class PlacementTest : public QObject {
                      qPrintable(QString("%1,%2").arg(f->x()).arg(f->y())));
             QCOMPARE(f->size(), QSize(1100, 700));
         }
+    }
+
+    // A tool window opens beside the main window, leaving its readings, log
+    // and note line in view; where the screen lacks the room, it covers only
+    // as much of the main window's right side as it must.
+    void toolWindowsOpenBesideTheMainWindow_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QPoint>("main");
+        for (const char* tool : {"sweep", "sorting", "statistics"}) {
+            QTest::addRow("%s, main window at the left", tool) << QString(tool) << QPoint(0, 0);
+            QTest::addRow("%s, main window at the right", tool)
+                << QString(tool) << QPoint(1920 - 1024, 100);
+            QTest::addRow("%s, main window centred", tool) << QString(tool) << QPoint(448, 207);
+        }
+    }
+    void toolWindowsOpenBesideTheMainWindow() {
+        QFETCH(QString, tool);
+        QFETCH(QPoint, main);
+        FormFixture fixture;
+        TForm1& f = *fixture.form;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.move(main);
+        QTRY_COMPARE(f.pos(), main);
+        QWidget* w = OpenTool(f, tool);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QRect screen = f.QWidget::screen()->availableGeometry();
+        const QRect window = f.frameGeometry();
+        const QRect opened = w->frameGeometry();
+        QVERIFY(screen.contains(opened));
+        // The room the wider side of the screen leaves beside the main window.
+        const int room = std::max(screen.right() - window.right(), window.left() - screen.left());
+        const QRect covered = opened & window;
+        QVERIFY2(covered.width() <= std::max(0, opened.width() - room),
+                 qPrintable(QString("%1 covers %2x%3 of the main window")
+                                .arg(tool)
+                                .arg(covered.width())
+                                .arg(covered.height())));
+    }
+
+    // Each tool window opens where it was when the program last closed,
+    // with its size; the others still open beside the main window.
+    void toolWindowsKeepTheirPlaces() {
+        QTemporaryDir folder;
+        auto start = [&folder] {
+            TForm1Ports ports;
+            ports.settingsFolder = folder.path();
+            ports.languageFolder = qEnvironmentVariable("RLC_SOURCE_DIR") + "/lang";
+            auto f = std::make_unique<TForm1>(std::move(ports));
+            f->show();
+            return f;
+        };
+        {
+            auto f = start();
+            QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+            f->setGeometry(0, 0, 1024, 665);
+            QWidget* sweep = OpenTool(*f, "sweep");
+            QVERIFY(QTest::qWaitForWindowExposed(sweep));
+            sweep->setGeometry(300, 250, 900, 700);
+            QTRY_COMPARE(sweep->geometry(), QRect(300, 250, 900, 700));
+            sweep->close();
+            QVERIFY(f->close());
+        }
+        QFile saved(folder.filePath("window.txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("\nsweep_window=300,250,900,700\n"));
+        saved.close();
+        {
+            auto f = start();
+            QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+            QWidget* sweep = OpenTool(*f, "sweep");
+            QVERIFY(QTest::qWaitForWindowExposed(sweep));
+            QCOMPARE(sweep->geometry(), QRect(300, 250, 900, 700));
+            QWidget* stats = OpenTool(*f, "statistics");
+            QVERIFY(QTest::qWaitForWindowExposed(stats));
+            QVERIFY(!stats->frameGeometry().intersects(f->frameGeometry()));
+            // Not opened this time: its place stays in the file.
+            QVERIFY(f->close());
+        }
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray text = saved.readAll();
+        QVERIFY2(text.contains("\nsweep_window=300,250,900,700\n"), text.constData());
+        QVERIFY2(text.contains("\nstatistics_window="), text.constData());
     }
 
     // The window carries the program's icon, drawn from the shipped SVG.

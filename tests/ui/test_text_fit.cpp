@@ -21,6 +21,12 @@
 #include "control/publish_control.h"
 #include "control/publish_dialog.h"
 #include "control/recording_control.h"
+#include "control/sorting_control.h"
+#include "control/sorting_window.h"
+#include "control/statistics_control.h"
+#include "control/statistics_window.h"
+#include "control/sweep_control.h"
+#include "control/sweep_window.h"
 #include "support/form_fixture.h"
 #include "support/rlcd_frames.h"
 #include "window/log_grid.h"
@@ -140,6 +146,24 @@ QList<QWidget*> ShownTexts(const QWidget* window) {
     return shown;
 }
 
+// Where the controls a person clicks or types in lie in `window`.
+QList<QRect> ControlPlaces(const QWidget* window) {
+    QList<QRect> places;
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisible() &&
+            (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+             qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w)))
+            places << QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    return places;
+}
+
+// A status line of a tool window and what it may say.
+struct StatusLineCase {
+    QLabel* line;
+    std::function<void(const QString&)> say;
+    QStringList texts;
+};
+
 }  // namespace
 
 // Every text the window shows fits its control, and no two texts lie over
@@ -227,6 +251,90 @@ class TextFitTest : public QObject {
         QVERIFY(shown.size() >= 12);
         CheckTexts(shown, d);
         if (english) QCOMPARE(d->OkButton()->text(), QString("OK"));
+    }
+
+    // The tool windows in both languages: every text fits, and each status
+    // line says the longest thing it says with no control moving, so a second
+    // click lands where the first did.
+    void toolWindowTextsFit_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("english");
+        for (const char* tool : {"sweep", "sorting", "statistics"})
+            for (const bool english : {false, true})
+                QTest::addRow("%s, %s", tool, english ? "English" : "Russian")
+                    << QString(tool) << english;
+    }
+    void toolWindowTextsFit() {
+        QFETCH(QString, tool);
+        QFETCH(bool, english);
+        TForm1& f = *f_;
+        if (english) {
+            f.language->LangCombo1->setCurrentIndex(1);
+            emit f.language->LangCombo1->activated(1);
+        }
+        const i18n::TLexicons& lexicons = f.lexicons;
+        auto sweepText = [&lexicons](int item) {
+            return QString::fromStdString(lexicons.Dsweep.GetItem(item));
+        };
+        auto binText = [&lexicons](int item) {
+            return QString::fromStdString(lexicons.Dbins.GetItem(item));
+        };
+        QWidget* window = nullptr;
+        std::vector<StatusLineCase> lines;
+        if (tool == "sweep") {
+            f.sweep->BSweepClick();
+            SweepWindow* w = f.sweep->Window();
+            window = w;
+            using namespace i18n::sweeptext;
+            const QString path = "/home/user/sweeps/C 100 nF.csv";
+            lines.push_back({w->Status(),
+                             [w](const QString& t) { w->ShowStatus(t); },
+                             {sweepText(Progress).arg(12).arg(24).arg("100 kHz"),
+                              sweepText(Done).arg(24), sweepText(NotReady), sweepText(RunGoing),
+                              sweepText(SweepGoing), sweepText(LinkLost), sweepText(Stopped),
+                              sweepText(PointsWritten) + path, sweepText(PointsNotWritten) + path,
+                              sweepText(PlotWritten) + path, sweepText(PlotNotWritten) + path,
+                              sweepText(CommandSuppressed), sweepText(CaptureGoing)}});
+        } else if (tool == "sorting") {
+            f.sorting->BSortClick();
+            SortingWindow* w = f.sorting->Window();
+            window = w;
+            using namespace i18n::bintext;
+            lines.push_back({w->CaptureStatus(),
+                             [w](const QString& t) { w->ShowCaptureStatus(t); },
+                             {binText(PutPart), binText(PartTaken), binText(NotReady),
+                              binText(RunGoing), binText(SweepGoing), binText(MultiMode),
+                              binText(CaptureStopped), binText(CountsRestarted)}});
+            lines.push_back({w->BandsRefusedLine(),
+                             [w](const QString& t) { w->ShowBandsRefused(!t.isEmpty()); },
+                             {binText(BandsRefused)}});
+        } else {
+            f.statistics->BStatClick();
+            window = f.statistics->Window();
+        }
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::processEvents();
+        CheckTexts(ShownTexts(window), window);
+        if (QTest::currentTestFailed()) return;
+        const QList<QRect> places = ControlPlaces(window);
+        QVERIFY(!places.isEmpty());
+        for (const StatusLineCase& c : lines)
+            for (const QString& text : c.texts) {
+                c.say(text);
+                QApplication::processEvents();
+                QVERIFY2(c.line->isVisible(), qPrintable(text));
+                QVERIFY2(c.line->heightForWidth(c.line->width()) <= c.line->height(),
+                         qPrintable(QString("\"%1\" needs %2 in %3x%4")
+                                        .arg(text)
+                                        .arg(c.line->heightForWidth(c.line->width()))
+                                        .arg(c.line->width())
+                                        .arg(c.line->height())));
+                QVERIFY2(ControlPlaces(window) == places, qPrintable("moved by: " + text));
+                c.say({});
+                QApplication::processEvents();
+                QVERIFY2(ControlPlaces(window) == places, qPrintable("moved back by: " + text));
+            }
     }
 
   private:
