@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kLanguageIndexKey = "language-index";
 constexpr std::string_view kLanguageKey = "language";
 constexpr std::string_view kProfileKey = "profile";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::optional<std::int32_t> Int32(std::string_view s) {
     std::int32_t v = 0;
@@ -26,7 +27,7 @@ std::optional<std::int32_t> Int32(std::string_view s) {
 
 TNamesFile ReadNamesFile(std::string_view text) {
     TNamesFile names;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
         std::string_view line = text.substr(0, end);
@@ -49,14 +50,23 @@ TNamesFile ReadNamesFile(std::string_view text) {
 }
 
 std::string WriteNamesFile(const TNamesFile& names) {
+    // A line break would carry the rest of a value into a line of its own (a
+    // path may hold one), and a CR at the end is taken for the line's end: a
+    // value or line that cannot read back as it is is left out. So is a line
+    // that would start the file with what reads as its byte order mark.
+    auto readsBack = [](std::string_view text) {
+        return text.find('\n') == std::string_view::npos && !text.ends_with('\r');
+    };
     std::string out;
-    auto line = [&out](std::string_view key, std::string_view value) {
-        out.append(key).append("=").append(value).append("\n");
+    auto line = [&](std::string_view key, std::string_view value) {
+        if (readsBack(value)) out.append(key).append("=").append(value).append("\n");
     };
     if (names.languageIndex) line(kLanguageIndexKey, std::to_string(*names.languageIndex));
     if (!names.language.empty()) line(kLanguageKey, names.language);
     if (!names.profilePath.empty()) line(kProfileKey, names.profilePath);
-    for (const std::string& l : names.other) out.append(l).append("\n");
+    for (const std::string& l : names.other)
+        if (readsBack(l) && !l.empty() && !(out.empty() && l.starts_with(kByteOrderMark)))
+            out.append(l).append("\n");
     return out;
 }
 

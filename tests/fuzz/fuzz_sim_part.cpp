@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "protocol/command.h"
 #include "protocol/frame.h"
 #include "sim/meter.h"
 #include "sim/part.h"
@@ -33,11 +34,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               : protocol::TDisplayMode::Rlcd;
     config.part = *part;
     sim::TSimMeter meter(config);
-    // Every frame the meter sends for the part is one the window takes.
-    for (int i = 0; i < 3; ++i) {
-        const protocol::TMeasurementFrame frame = meter.BuildFrame();
-        fuzz::Check(protocol::ValidateFrame(frame) == protocol::TFrameRejection::None,
-                    "a valid frame");
+    fuzz::Check(meter.ConnectRadio(), "the meter links");
+    // Every frame the meter sends for the part, at every test frequency, is
+    // one the window takes.
+    const int maxIndex = protocol::ModelInfo(config.model).maxFreqIndex;
+    for (int index = 0; index <= maxIndex; ++index) {
+        protocol::TMeterSettings settings = meter.Settings();
+        settings.FreqIndex() = static_cast<std::uint8_t>(index);
+        meter.RadioWrite(protocol::CommandBytesForLink(
+            protocol::EncodeSettingsCommand(settings, false), protocol::TLinkKind::lkDirectBle));
+        for (int i = 0; i < 2; ++i) {
+            const protocol::TMeasurementFrame frame = meter.BuildFrame();
+            fuzz::Check(protocol::ValidateFrame(frame) == protocol::TFrameRejection::None,
+                        "a valid frame");
+        }
     }
     // The part's impedance at every frequency the meter may test with.
     for (const double hz : {0.0, 100.0, 1e3, 1e5, 2e5}) {

@@ -78,6 +78,30 @@ TEST(NamesFile, RoundTripsAndKeepsUnknownLines) {
     EXPECT_EQ(ReadNamesFile(""), TNamesFile{});
 }
 
+TEST(NamesFile, ValueThatWouldLeaveItsLineIsNotWritten) {
+    // A path may hold a line break; written as it is, its tail would read as
+    // another key.
+    TNamesFile n = Named(5, "Deutsch");
+    n.profilePath = "/home/a/Prüf\nlanguage=Polski/pp.hex1";
+    const TNamesFile back = ReadNamesFile(WriteNamesFile(n));
+    EXPECT_EQ(back.language, "Deutsch");
+    EXPECT_EQ(back.profilePath, "");
+    EXPECT_TRUE(back.other.empty());
+    // A CR at a value's end would be read as part of the line end, and a
+    // leading mark as the file's byte order mark: such a value or line is
+    // left out, not turned into another one.
+    TNamesFile path;
+    path.profilePath = "/a";
+    const std::pair<const char*, TNamesFile> cases[] = {{"profile=/a\r\r\n", {}},
+                                                        {"colour=blue\r\r\nprofile=/a\n", path},
+                                                        {"language=X\r\r\n", {}},
+                                                        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                         "colour=blue\n",
+                                                         {}}};
+    for (const auto& [text, rewritten] : cases)
+        EXPECT_EQ(ReadNamesFile(WriteNamesFile(ReadNamesFile(text))), rewritten) << text;
+}
+
 std::string Repeat(std::string_view s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
