@@ -150,10 +150,14 @@ TRect PlaceBeside(const TRect& main, int width, int height, const std::vector<TR
         for (const long long y :
              {static_cast<long long>(main.y), below, above, below - h, static_cast<long long>(s.y)})
             spots.push_back(onScreen(x, y));
+    // The main window's readings are on its left: covering that half
+    // counts twice.
+    const TRect readings{main.x, main.y, main.width / 2, main.height};
+    auto cost = [&](const TRect& r) { return Overlap(r, main) + Overlap(r, readings); };
     const TRect* best = &spots.front();
-    long long least = Overlap(*best, main);
+    long long least = cost(*best);
     for (const TRect& r : spots)
-        if (const long long o = Overlap(r, main); o < least) {
+        if (const long long o = cost(r); o < least) {
             least = o;
             best = &r;
         }

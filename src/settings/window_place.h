@@ -53,7 +53,8 @@ TRect PlaceOnScreens(const TRect& remembered, const std::vector<TRect>& screens,
 // Where a tool window of `width` x `height` opens when it has no place of
 // its own: beside `main`, on the screen `main` is most on, so the readings
 // stay in view. The right, the left, below and above, in that order, where
-// the screen has room; else where it covers the least of `main`. Never
+// the screen has room; else where it covers the least of `main`, its left
+// half with the readings counting twice. Never
 // larger than that screen. All rectangles include the window frames.
 TRect PlaceBeside(const TRect& main, int width, int height, const std::vector<TRect>& screens);
 

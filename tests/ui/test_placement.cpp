@@ -171,8 +171,10 @@ class PlacementTest : public QObject {
         const QRect window = f.frameGeometry();
         const QRect opened = w->frameGeometry();
         QVERIFY(screen.contains(opened));
-        // The room the wider side of the screen leaves beside the main window.
-        const int room = std::max(screen.right() - window.right(), window.left() - screen.left());
+        // The room the screen leaves beside the main window, on the side it opened.
+        const int room = opened.center().x() >= window.center().x()
+                             ? screen.right() - window.right()
+                             : window.left() - screen.left();
         const QRect covered = opened & window;
         QVERIFY2(covered.width() <= std::max(0, opened.width() - room),
                  qPrintable(QString("%1 covers %2x%3 of the main window")

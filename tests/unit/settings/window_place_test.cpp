@@ -147,6 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
                    790,
                    {kDesk},
                    {858, 290, 1062, 790}},
+        // Either corner would cover as much; the right one leaves the
+        // readings in view.
+        BesideCase{"NoRoomCoversTheRightRatherThanTheReadings",
+                   {448, 207, 1026, 695},
+                   1062,
+                   790,
+                   {kDesk},
+                   {858, 0, 1062, 790}},
         BesideCase{"OnTheScreenTheMainWindowIsOn",
                    {3000, 0, 840, 700},
                    800,
