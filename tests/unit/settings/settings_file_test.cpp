@@ -199,6 +199,41 @@ TEST(CodePage, BrokenUtf8BecomesOneQuestionMarkPerCharacter) {
     EXPECT_EQ(Utf8ToCp1251("\xE2\x82"), "?");  // cut-off three-byte sequence
 }
 
+TEST(CodePage, EveryDefinedByteRoundTrips) {
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0x98) continue;
+        const std::string byte(1, static_cast<char>(b));
+        const std::string utf8 = Cp1251ToUtf8(byte);
+        EXPECT_NE(utf8, "?") << "byte " << b;
+        EXPECT_EQ(Utf8ToCp1251(utf8), byte) << "byte " << b;
+    }
+}
+
+TEST(CodePage, CharactersSitWhereWindowsPutsThem) {
+    struct Case {
+        const char* utf8;
+        const char* cp1251;
+    };
+    const Case cases[] = {
+        {"Ђ", "\x80"}, {"€", "\x88"}, {"™", "\x99"}, {"\u00A0", "\xA0"}, {"Ґ", "\xA5"},
+        {"Ё", "\xA8"}, {"°", "\xB0"}, {"µ", "\xB5"}, {"№", "\xB9"},      {"ї", "\xBF"},
+        {"А", "\xC0"}, {"Я", "\xDF"}, {"а", "\xE0"}, {"я", "\xFF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8ToCp1251(c.utf8), c.cp1251) << c.utf8;
+        EXPECT_EQ(Cp1251ToUtf8(c.cp1251), c.utf8) << c.utf8;
+    }
+}
+
+TEST(CodePage, CharacterOutsideTheCodePageBecomesOneQuestionMark) {
+    EXPECT_EQ(Utf8ToCp1251("a\u03A9b"), "a?b");             // two bytes
+    EXPECT_EQ(Utf8ToCp1251("a\u20BDb"), "a?b");             // three bytes
+    EXPECT_EQ(Utf8ToCp1251("a\U0001F600b"), "a?b");         // four bytes
+    EXPECT_EQ(Utf8ToCp1251("a\U000E0041b"), "a?b");         // a tag character is not dropped
+    EXPECT_EQ(Utf8ToCp1251("\xC2\x98"), "?");               // the undefined byte's own code point
+    EXPECT_EQ(Utf8ToCp1251("\xC0\x80\xED\xA0\x80"), "??");  // overlong form, surrogate
+}
+
 TEST(CodePage, UndefinedWindows1251ByteDecodesAsQuestionMark) {
     EXPECT_EQ(Cp1251ToUtf8("a\x98z"), "a?z");
     EXPECT_EQ(Cp1251ToUtf8("\xC0\xFF\xA8\xB8"), "АяЁё");
