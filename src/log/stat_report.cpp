@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "log/axis_ticks.h"
 #include "log/journal.h"
@@ -25,6 +26,51 @@ std::string Fixed(double value, int decimals, const std::string& separator) {
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     return WithSeparator(std::string(buf, r.ptr), separator);
+}
+
+// A value as its decimal digits and the power of ten of the first one.
+struct TDecimal {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+// `value` rounded to `precision` + 1 significant digits.
+TDecimal Decimal(double value, int precision) {
+    char buf[64];
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision);
+    const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+    TDecimal d;
+    const std::size_t e = text.find('e');
+    for (const char c : text.substr(0, e)) {
+        if (c == '-') d.negative = true;
+        if (c >= '0' && c <= '9') d.digits.push_back(c);
+    }
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    d.exponent);
+    return d;
+}
+
+int FloorToThousands(int exponent) {
+    return (exponent >= 0 ? exponent / 3 : -((-exponent + 2) / 3)) * 3;
+}
+
+// `d` divided by 10^`exponent3`, written with `decimals` digits after the point.
+std::string Shifted(const TDecimal& d, int exponent3, int decimals, const std::string& separator) {
+    // Digit i stands for 10^(d.exponent - i) of the value, 10^(d.exponent - exponent3 - i) here.
+    const int top = d.exponent - exponent3;
+    auto digit = [&](int power) {
+        const int i = top - power;
+        return i >= 0 && i < static_cast<int>(d.digits.size())
+                   ? d.digits[static_cast<std::size_t>(i)]
+                   : '0';
+    };
+    std::string out = d.negative ? "-" : "";
+    for (int p = std::max(top, 0); p >= 0; --p) out.push_back(digit(p));
+    if (decimals > 0) out += separator;
+    for (int p = -1; p >= -decimals; --p) out.push_back(digit(p));
+    return out;
 }
 
 std::string Count(long n) {
@@ -109,24 +155,18 @@ std::string StatValueText(double value, const std::string& separator, const TLex
     // Prefix items of Dlang1 by power of a thousand: M k (none) m u n p.
     constexpr std::array<int, 7> kPrefixItems{
         prefix::Mega, prefix::Kilo, -1, prefix::Milli, prefix::Micro, prefix::Nano, prefix::Pico};
-    int exponent3 = static_cast<int>(std::floor(std::log10(std::fabs(value)) / 3)) * 3;
+    // Six significant digits, chosen on the decimal text of the value rather
+    // than by pow or log10, whose last bit differs between C libraries.
+    const TDecimal rounded = Decimal(value, 5);
+    const int exponent3 = FloorToThousands(rounded.exponent);
     if (exponent3 > 6 || exponent3 < -12) {
         char buf[64];
         const auto r =
             std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 5);
         return WithSeparator(std::string(buf, r.ptr), separator) + plainUnit;
     }
-    double mantissa = value / std::pow(10.0, exponent3);
-    int integerDigits = static_cast<int>(std::floor(std::log10(std::fabs(mantissa)))) + 1;
-    const int decimals = std::max(0, 6 - integerDigits);
-    std::string text = Fixed(mantissa, decimals, separator);
-    // Rounding may carry into a fourth integer digit: 999.9995 -> 1000.00.
-    const double scale = std::pow(10.0, decimals);
-    if (std::fabs(std::round(mantissa * scale) / scale) >= 1000 && exponent3 < 6) {
-        exponent3 += 3;
-        mantissa /= 1000;
-        text = Fixed(mantissa, 5, separator);
-    }
+    const int integerDigits = rounded.exponent - exponent3 + 1;
+    const std::string text = Shifted(rounded, exponent3, 6 - integerDigits, separator);
     const int item = kPrefixItems[static_cast<std::size_t>((6 - exponent3) / 3)];
     return item < 0 ? text + plainUnit : text + " " + lex.Dlang1.GetItem(item) + unit;
 }

@@ -376,19 +376,25 @@ TEST_P(StatValueTexts, SixDigitsWithAPrefix) {
         EXPECT_EQ(withUnit, text + (text.back() >= '0' && text.back() <= '9' ? " Ф" : "Ф"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, StatValueTexts,
-                         ::testing::Values(ValueTextCase{"Kilo", 1002.34, "1,00234 к"},
-                                           ValueTextCase{"Plain", 12.5, "12,5000"},
-                                           ValueTextCase{"Nano", 47e-9, "47,0000 н"},
-                                           ValueTextCase{"NegativePico", -2.2e-12, "-2,20000 п"},
-                                           ValueTextCase{"Milli", 0.5, "500,000 м"},
-                                           ValueTextCase{"RoundsIntoNextPrefix", 999.9996,
-                                                         "1,00000 к"},
-                                           ValueTextCase{"Mega", 2.5e6, "2,50000 М"},
-                                           ValueTextCase{"Zero", 0, "0,00000"},
-                                           ValueTextCase{"TooLarge", 3e12, "3,00000e+12"},
-                                           ValueTextCase{"NotANumber", NAN, "—"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, StatValueTexts,
+    ::testing::Values(
+        ValueTextCase{"Kilo", 1002.34, "1,00234 к"}, ValueTextCase{"Plain", 12.5, "12,5000"},
+        ValueTextCase{"Nano", 47e-9, "47,0000 н"},
+        ValueTextCase{"NegativePico", -2.2e-12, "-2,20000 п"},
+        ValueTextCase{"Milli", 0.5, "500,000 м"},
+        ValueTextCase{"RoundsIntoNextPrefix", 999.9996, "1,00000 к"},
+        ValueTextCase{"Mega", 2.5e6, "2,50000 М"},
+        ValueTextCase{"HundredthIsTenMilli", 0.01, "10,0000 м"},
+        ValueTextCase{"TenthIsHundredMilli", 0.1, "100,000 м"},
+        ValueTextCase{"ThousandthIsOneMilli", 1e-3, "1,00000 м"},
+        ValueTextCase{"TenNano", 1e-8, "10,0000 н"}, ValueTextCase{"OnePico", 1e-12, "1,00000 п"},
+        ValueTextCase{"HundredKilo", 1e5, "100,000 к"},
+        ValueTextCase{"RoundsUpWithinTheDigits", 0.0123456789, "12,3457 м"},
+        ValueTextCase{"NegativeRoundsIntoNextPrefix", -999.9996, "-1,00000 к"},
+        ValueTextCase{"Zero", 0, "0,00000"}, ValueTextCase{"TooLarge", 3e12, "3,00000e+12"},
+        ValueTextCase{"NotANumber", NAN, "—"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Report, UndefinedFiguresShowTheDashAndJsonNull) {
     TStatistics s;
