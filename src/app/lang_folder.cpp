@@ -6,12 +6,13 @@
 
 #include "build_info.h"
 #include "i18n/lang_folders.h"
+#include "platform/utf8_path.h"
 
 QStringList LanguageFolderCandidates(const QString& programDir, const QString& currentDir) {
     QStringList out;
     for (const auto& dir : i18n::LanguageFolderCandidates(
              programDir.toStdString(), currentDir.toStdString(), RLC_DATA_FROM_BIN))
-        out << QDir::cleanPath(QString::fromStdString(dir.string()));
+        out << QDir::cleanPath(QString::fromStdString(platform::PathUtf8(dir)));
     return out;
 }
 

@@ -13,6 +13,7 @@
 #include "cli/window_catalogue.h"
 #include "i18n/lang_catalog.h"
 #include "i18n/lang_engine.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 namespace {
@@ -39,9 +40,8 @@ std::optional<i18n::TReadResult> ReadFile(const std::string& path, const char* c
 std::vector<i18n::TLanguageFile> Superiors(const std::string& path, const i18n::TLanguageFile& f) {
     std::vector<i18n::TLanguageFile> out;
     i18n::TLangManEngine engine;
-    engine.ListLanguages(std::filesystem::path(path).parent_path().empty()
-                             ? std::filesystem::path(".")
-                             : std::filesystem::path(path).parent_path());
+    const std::filesystem::path folder = platform::Utf8Path(path).parent_path();
+    engine.ListLanguages(folder.empty() ? std::filesystem::path(".") : folder);
     std::vector<std::string> seen{f.name};
     std::string next = f.superior;
     while (!next.empty() && std::find(seen.begin(), seen.end(), next) == seen.end()) {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/line_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/file_io.h"
 
 namespace cli {
 namespace {
@@ -18,7 +18,7 @@ TLineReader::TLineReader(int fd, std::size_t maxLine)
 std::size_t TLineReader::ReadSome(char* to, std::size_t room) {
     if (!error_.empty()) return 0;
     for (;;) {
-        const ssize_t n = ::read(fd_, to, room);
+        const long long n = platform::ReadSome(fd_, to, room);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno == EINTR) continue;
         error_ = std::strerror(errno);

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/link_run.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QTime>
 
@@ -11,13 +8,15 @@
 #include <chrono>
 #include <cstdio>
 #include "link/qt_ble_central.h"
+#include "platform/file_io.h"
+#include "platform/process.h"
 
 namespace cli {
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
 
-void OnSignal(int) {
+void OnStop() {
     gStop = 1;
 }
 
@@ -40,13 +39,9 @@ const char* StateName(LinkSession::TState s) {
 }  // namespace
 
 void CatchStopSignals() {
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    platform::CatchStopRequests(OnStop);
     // A closed pipe reports itself as a failed write, not as a killed process.
-    signal(SIGPIPE, SIG_IGN);
+    platform::IgnoreBrokenPipe();
 }
 
 TDemoMeter::TDemoMeter(sim::TSimConfig config) : meter_(std::move(config)) {
@@ -294,7 +289,7 @@ void TLinkRun::ShowProgress() {
     std::fprintf(stderr, "\r%s  link %s  %02lld:%02lld:%02lld", ProgressText().c_str(),
                  LinkStateName(), static_cast<long long>(s / 3600),
                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
-    if (isatty(STDERR_FILENO)) {
+    if (platform::IsTerminal(platform::StandardError())) {
         progressOpen_ = true;
     } else {
         std::fputc('\n', stderr);

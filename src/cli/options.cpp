@@ -7,6 +7,8 @@
 #include "build_info.h"
 #include "i18n/lang_engine.h"
 #include "i18n/lang_folders.h"
+#include "platform/process.h"
+#include "platform/utf8_path.h"
 
 #include <algorithm>
 #include <charconv>
@@ -190,7 +192,7 @@ bool LoadToolLanguage(const std::string& code, const std::optional<std::string>&
         folders.push_back(*dir);
     } else {
         std::error_code ec;
-        const auto program = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+        const auto program = platform::ProgramFolder();
         folders = i18n::LanguageFolderCandidates(program, std::filesystem::current_path(ec),
                                                  RLC_DATA_FROM_BIN);
     }
@@ -202,14 +204,15 @@ bool LoadToolLanguage(const std::string& code, const std::optional<std::string>&
         i18n::TTranslationTables tables;
         if (!engine.Load(*index, tables)) {
             error = "cannot read the language file " +
-                    engine.Languages()[static_cast<std::size_t>(*index)].file.string();
+                    platform::PathUtf8(engine.Languages()[static_cast<std::size_t>(*index)].file);
             return false;
         }
         lexicons.SetLanguage(tables.lexicons);
         return true;
     }
     std::string where;
-    for (const auto& folder : folders) where += (where.empty() ? "" : ", ") + folder.string();
+    for (const auto& folder : folders)
+        where += (where.empty() ? "" : ", ") + platform::PathUtf8(folder);
     error = "no language file with the code " + code + " in " + where;
     return false;
 }

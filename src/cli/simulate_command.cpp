@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <signal.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 
 #include "cli/arg_parser.h"
 #include "cli/commands.h"
+#include "platform/process.h"
 #include "sim/meter.h"
 #include "sim/pty.h"
 
@@ -18,7 +17,7 @@ namespace {
 
 volatile std::sig_atomic_t gStop = 0;
 
-void OnSignal(int) {
+[[maybe_unused]] void OnStop() {
     gStop = 1;
 }
 
@@ -45,7 +44,7 @@ std::string SimulateUsage() {
            sim::kControlLineHelp + ".\n";
 }
 
-void OnBadLine(const std::string& error) {
+[[maybe_unused]] void OnBadLine(const std::string& error) {
     std::fprintf(stderr, "rlc-meter simulate: %s\n", error.c_str());
 }
 
@@ -99,15 +98,19 @@ int RunSimulate(const std::vector<std::string>& args) {
     std::string link;
     if (const std::string error = ReadArgs(parser, config, link); !error.empty())
         return parser.Refuse(error);
+#ifdef _WIN32
+    // A port for other programs to open needs a pseudo-terminal; the demo
+    // needs none (--demo).
+    std::fprintf(stderr,
+                 "rlc-meter simulate: not available on Windows, which has no pseudo-terminal; "
+                 "try the demo meter: rlc-meter log --demo\n");
+    return 1;
+#else
     try {
         sim::TAdapterPort port(link);
         sim::TSimMeter meter(config);
 
-        struct sigaction sa {};
-        sa.sa_handler = OnSignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, nullptr);
-        sigaction(SIGTERM, &sa, nullptr);
+        platform::CatchStopRequests(OnStop);
 
         std::printf("%s\n", port.Path().c_str());
         std::fflush(stdout);
@@ -121,6 +124,7 @@ int RunSimulate(const std::vector<std::string>& args) {
         std::fprintf(stderr, "rlc-meter simulate: %s\n", e.what());
         return 1;
     }
+#endif
 }
 
 }  // namespace cli

@@ -19,6 +19,7 @@
 #include "log/journal.h"
 #include "log/local_time.h"
 #include "log/log_row.h"
+#include "platform/utf8_path.h"
 #include "window/log_grid.h"
 #include "window/log_table_model.h"
 #include "window/step_spin_box.h"
@@ -46,7 +47,8 @@ std::string TimeSeparator() {
 }  // namespace
 
 struct LogTable::TJournalState {
-    explicit TJournalState(const QString& folder) : writer(folder.toStdString()) {}
+    explicit TJournalState(const QString& folder)
+        : writer(platform::Utf8Path(folder.toStdString())) {}
     logcore::TJournalWriter writer;
 };
 
@@ -75,7 +77,7 @@ LogGrid* LogTable::BuildGrid(QWidget* parent) {
 LogTable::~LogTable() = default;
 
 QString LogTable::JournalPath() const {
-    return QString::fromStdString(journal_->writer.CurrentFile().string());
+    return QString::fromStdString(platform::PathUtf8(journal_->writer.CurrentFile()));
 }
 
 void LogTable::ResetLogTable(int rows) {

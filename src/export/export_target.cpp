@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/utf8_path.h"
+
 namespace exporter {
 namespace {
 
@@ -30,7 +32,7 @@ std::string KindText(fs::file_type type) {
 }  // namespace
 
 bool ResolveExportTarget(const std::string& path, std::string& target, std::string& error) {
-    fs::path at = path;
+    fs::path at = platform::Utf8Path(path);
     std::error_code ec;
     // Links are followed one by one, so a link to a missing file still leads
     // to where that file is to be made.
@@ -50,21 +52,23 @@ bool ResolveExportTarget(const std::string& path, std::string& target, std::stri
     }
     const fs::file_status st = fs::status(at, ec);
     if (fs::exists(st) && st.type() != fs::file_type::regular) {
-        error = at.string() + " is " + KindText(st.type()) + ", not a workbook file; it is left as it is";
+        error = platform::PathUtf8(at) + " is " + KindText(st.type()) +
+                ", not a workbook file; it is left as it is";
         return false;
     }
-    target = at.string();
+    target = platform::PathUtf8(at);
     return true;
 }
 
 bool ClearStalePart(const std::string& part, std::string& error) {
     std::error_code ec;
-    const fs::file_status st = fs::symlink_status(part, ec);
+    const fs::path partPath = platform::Utf8Path(part);
+    const fs::file_status st = fs::symlink_status(partPath, ec);
     if (!fs::exists(st)) return true;
     bool ours = false;
     if (st.type() == fs::file_type::regular) {
         char head[4] = {};
-        std::ifstream in(part, std::ios::binary);
+        std::ifstream in(partPath, std::ios::binary);
         in.read(head, sizeof head);
         ours = in.gcount() == 0 || (in.gcount() == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0);
     }
@@ -72,8 +76,8 @@ bool ClearStalePart(const std::string& part, std::string& error) {
         error = part + " is in the way and is not a workbook left over by an export";
         return false;
     }
-    if (std::remove(part.c_str()) != 0) {
-        error = "cannot remove the unfinished " + part + ": " + std::strerror(errno);
+    if (!fs::remove(partPath, ec) || ec) {
+        error = "cannot remove the unfinished " + part + ": " + ec.message();
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "export/export_target.h"
 #include "export/sheet_xml.h"
 #include "export/zip_file.h"
+#include "platform/utf8_path.h"
 
 namespace exporter {
 namespace {
@@ -181,7 +182,8 @@ void TWorkbookFile::DropPart() {
     if (!out_) return;
     std::fclose(out_);
     out_ = nullptr;
-    std::remove(partPath_.c_str());
+    std::error_code ec;
+    std::filesystem::remove(platform::Utf8Path(partPath_), ec);
 }
 
 bool TWorkbookFile::Fail(std::string reason) {
@@ -256,7 +258,7 @@ bool TWorkbookFile::Open(const std::string& target, std::string& error) {
     if (!ClearStalePart(partPath_, error)) return false;
     // Made now, so a folder that cannot take the workbook is said before
     // any row is written rather than after the last.
-    out_ = std::fopen(partPath_.c_str(), "wb");
+    out_ = platform::OpenFile(platform::Utf8Path(partPath_), "wb");
     if (!out_) {
         error = std::strerror(errno);
         return false;
@@ -266,14 +268,14 @@ bool TWorkbookFile::Open(const std::string& target, std::string& error) {
 }
 
 int TWorkbookFile::AddSheet(const TSheetLayout& layout, int columns) {
-    const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
+    const std::filesystem::path parent = platform::Utf8Path(path_).parent_path();
     TSheetLayout l = layout;
     const std::string fallback = "Sheet" + std::to_string(sheets_.size() + 1);
     const bool taken = std::any_of(sheets_.begin(), sheets_.end(),
                                    [&](const auto& s) { return s->layout.name == l.name; });
     if (!UsableSheetName(l.name) || taken) l.name = fallback;
-    sheets_.push_back(
-        std::make_unique<TSheet>(parent.empty() ? "." : parent.string(), std::move(l), columns));
+    sheets_.push_back(std::make_unique<TSheet>(parent.empty() ? "." : platform::PathUtf8(parent),
+                                               std::move(l), columns));
     if (sheets_.back()->part.Failed()) Fail(sheets_.back()->part.Error());
     return static_cast<int>(sheets_.size()) - 1;
 }
@@ -349,9 +351,15 @@ bool TWorkbookFile::Finish(std::string& error) {
         const int closed = std::fclose(out_);
         out_ = nullptr;
         if (closed != 0) Fail(std::strerror(errno));
-        if (error_.empty() && std::rename(partPath_.c_str(), path_.c_str()) != 0)
-            Fail(std::string("cannot rename the finished workbook: ") + std::strerror(errno));
-        if (!error_.empty()) std::remove(partPath_.c_str());
+        if (error_.empty()) {
+            const std::error_code replaced =
+                platform::RenameReplacing(platform::Utf8Path(partPath_), platform::Utf8Path(path_));
+            if (replaced) Fail("cannot rename the finished workbook: " + replaced.message());
+        }
+        if (!error_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(platform::Utf8Path(partPath_), ec);
+        }
     }
     DropPart();
     worker_.reset();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "i18n/lang_engine.h"
+#include "platform/utf8_path.h"
 
 #include <algorithm>
 #include <fstream>
@@ -55,14 +56,15 @@ void TLangManEngine::ListLanguages(const std::filesystem::path& folder) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
-        if (Lower(it->path().extension().string()) == kExtension) files.push_back(it->path());
+        if (Lower(platform::PathUtf8(it->path().extension())) == kExtension)
+            files.push_back(it->path());
     }
     // The shipped English file comes first, so entry 1 is English whatever
     // other files lie beside it (the settings file relies on that), and a
     // second file calling itself English cannot hide it.
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-        const bool aShipped = Lower(a.filename().string()) == kShippedEnglish;
-        const bool bShipped = Lower(b.filename().string()) == kShippedEnglish;
+        const bool aShipped = Lower(platform::PathUtf8(a.filename())) == kShippedEnglish;
+        const bool bShipped = Lower(platform::PathUtf8(b.filename())) == kShippedEnglish;
         if (aShipped != bShipped) return aShipped;
         return a < b;
     });

@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mqtt/credentials.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 
 #include "mqtt/broker_address.h"
+#include "platform/process.h"
 
 namespace mqtt {
 
 std::string DefaultBench() {
-    char name[256] = {};
-    if (gethostname(name, sizeof name - 1) == 0 && BenchNameOk(name)) return name;
+    const std::string name = platform::HostName();
+    if (!name.empty() && BenchNameOk(name)) return name;
     return "bench";
 }
 

@@ -2,9 +2,10 @@
 #include "mqtt/publisher.h"
 
 #include <mosquitto.h>
-#include <unistd.h>
 
 #include <cstring>
+
+#include "platform/process.h"
 
 namespace mqtt {
 namespace {
@@ -49,23 +50,10 @@ std::string TPublisher::Topic(const char* leaf) const {
     return settings_.address.prefix + "/" + settings_.bench + "/" + leaf;
 }
 
-std::string TPublisher::Payload(const std::string& benchJson, std::string_view jsonLine) {
-    while (!jsonLine.empty() && (jsonLine.back() == '\n' || jsonLine.back() == '\r'))
-        jsonLine.remove_suffix(1);
-    std::string p;
-    p.reserve(jsonLine.size() + benchJson.size() + 10);
-    p += "{\"bench\":";
-    p += benchJson;
-    const std::string_view rest = jsonLine.substr(1);
-    if (!rest.empty() && rest != "}") p += ',';
-    p += rest;
-    return p;
-}
-
 bool TPublisher::Start(std::string& error) {
     InitLibrary();
     const std::string id =
-        "rlc-" + settings_.bench.substr(0, 40) + "-" + std::to_string(static_cast<long>(getpid()));
+        "rlc-" + settings_.bench.substr(0, 40) + "-" + std::to_string(platform::ProcessId());
     mosq_ = mosquitto_new(id.c_str(), true, this);
     if (mosq_ == nullptr) {
         error = "mqtt: the client library could not start";
@@ -94,11 +82,14 @@ bool TPublisher::Start(std::string& error) {
     }
     if (settings_.address.tls) {
         const char* caFile = settings_.caFile ? settings_.caFile->c_str() : nullptr;
-        const char* caPath = settings_.caFile ? nullptr : "/etc/ssl/certs";
+        const char* caPath = settings_.caFile ? nullptr : platform::SystemCaFolder();
+        // Without a folder of them, the system's own store of authorities.
+        if (!caFile && !caPath) mosquitto_int_option(mosq_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
         const int rc = mosquitto_tls_set(mosq_, caFile, caPath, nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
-            error = "mqtt: cannot use the CA file " + settings_.caFile.value_or(caPath) + ": " +
-                    ReasonOf(rc);
+            const std::string where =
+                settings_.caFile.value_or(caPath ? caPath : "of the system's certificate store");
+            error = "mqtt: cannot use the CA file " + where + ": " + ReasonOf(rc);
             return false;
         }
     }

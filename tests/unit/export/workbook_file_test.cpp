@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "export/xlsx_writer.h"
+#include "platform/utf8_path.h"
 #include "support/failing_disk.h"
 
 namespace exporter {
@@ -136,10 +138,12 @@ bool Export(const std::string& path, int rows, std::string& error) {
 class WorkbookFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() /
-            ("workbook-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name has a slash in it.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder_ = fs::temp_directory_path() /
+                  ("workbook-test-" +
+                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + name);
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -212,6 +216,35 @@ TEST_F(WorkbookFileTest, AFolderThatCannotTakeTheWorkbookIsSaidBeforeAnyRow) {
     EXPECT_EQ(filled, 0);
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
+
+struct TargetCase {
+    const char* name;
+    const char* file;
+    bool existing;  // an older workbook is there already
+};
+
+class WorkbookTarget : public WorkbookFileTest, public ::testing::WithParamInterface<TargetCase> {};
+
+// The finished workbook takes the place of an older one in one step, under
+// the very name it was given, whatever letters that name has.
+TEST_P(WorkbookTarget, EndsUpUnderItsNameAndAlone) {
+    const fs::path path = folder_ / platform::Utf8Path(GetParam().file);
+    if (GetParam().existing) std::ofstream(path, std::ios::binary) << "old workbook";
+    std::string error;
+    ASSERT_TRUE(Export(platform::PathUtf8(path), 3, error)) << error;
+    EXPECT_EQ(Count(Unzip(ReadAll(path)).at("xl/worksheets/sheet1.xml"), "<row "), 4u);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder_))
+        names.push_back(platform::PathUtf8(e.path().filename()));
+    EXPECT_EQ(names, std::vector<std::string>{GetParam().file}) << "nothing is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WorkbookTarget,
+                         ::testing::Values(TargetCase{"New", "log.xlsx", false},
+                                           TargetCase{"Replaced", "log.xlsx", true},
+                                           TargetCase{"CyrillicNew", "Журнал.xlsx", false},
+                                           TargetCase{"CyrillicReplaced", "Журнал.xlsx", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DiskCase {
     TDiskFault fault;

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "platform/utf8_path.h"
+
 namespace i18n {
 namespace {
 
@@ -61,6 +63,20 @@ TEST_F(LanguageFolder, ListsDesignLanguageThenOneEntryPerLanguageFile) {
     EXPECT_EQ(e.FindCode("EN-gb"), 2);
     EXPECT_EQ(e.FindCode("ru"), 0);
     EXPECT_EQ(e.FindCode("pl"), std::nullopt);
+}
+
+TEST_F(LanguageFolder, CyrillicFolderAndFileNamesAreFound) {
+    WriteLanguage("a.lng", "English", "en", {{0, "Profile"}});
+    const fs::path folder = dir_ / platform::Utf8Path("Языки");
+    fs::create_directories(folder);
+    fs::rename(dir_ / "a.lng", folder / platform::Utf8Path("Английский.lng"));
+    TLangManEngine e;
+    e.ListLanguages(folder);
+    ASSERT_EQ(Names(e), (std::vector<std::string>{"Русский", "English"}));
+    EXPECT_EQ(platform::PathUtf8(e.Languages()[1].file.filename()), "Английский.lng");
+    EXPECT_EQ(platform::PathUtf8(e.Languages()[1].file.parent_path().filename()), "Языки");
+    ASSERT_TRUE(e.SetLanguage("English"));
+    EXPECT_EQ(*e.Tables().lexicons.Find("Form1.D1", 0), "Profile");
 }
 
 TEST_F(LanguageFolder, MissingFolderListsTheDesignLanguageAlone) {

@@ -14,6 +14,7 @@
 #include <limits>
 #include <random>
 
+#include "platform/utf8_path.h"
 #include "support/english.h"
 
 namespace logcore {
@@ -205,6 +206,28 @@ TEST(JournalWriter, EachLogGetsItsOwnFile) {
     TJournalWriter other(dir.path());
     ASSERT_FALSE(other.Append(r));
     EXPECT_EQ(other.CurrentFile().filename(), "2026-12-10_14-03-00_3.csv");
+}
+
+// The folder's name is UTF-8 text: on disk and in a failure it must stay the
+// same letters, not the bytes read in some code page.
+TEST(JournalWriter, CyrillicFolderKeepsItsName) {
+    TempFolder dir;
+    TJournalWriter writer(dir.path() / platform::Utf8Path("Журнал"));
+    ASSERT_FALSE(writer.Append(SingleRow(1)));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        names.push_back(platform::PathUtf8(e.path().filename()));
+    EXPECT_EQ(names, std::vector<std::string>{"Журнал"});
+    EXPECT_EQ(platform::PathUtf8(writer.CurrentFile().parent_path().filename()), "Журнал");
+    EXPECT_EQ(ReadJournalFile(writer.CurrentFile()).rows.size(), 1u);
+
+    std::ofstream(dir.path() / platform::Utf8Path("Файл")) << "a file where the folder should be";
+    TJournalWriter blocked(dir.path() / platform::Utf8Path("Файл") / platform::Utf8Path("Журнал"));
+    const auto failure = blocked.Append(SingleRow(1));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, platform::PathUtf8(dir.path() / platform::Utf8Path("Файл") /
+                                                platform::Utf8Path("Журнал")));
+    EXPECT_NE(failure->path.find("Файл"), std::string::npos) << failure->path;
 }
 
 TEST(JournalWriter, UnwritableFolderIsReportedOnce) {
@@ -403,15 +426,16 @@ TEST(JournalReader, NoJournalAtAll) {
         TJournalProblem problem;
     };
     const std::string noBreak(3 << 20, 'x');
-    const std::string longHeader = std::string(kMaxJournalLine + 10, 'y') + "\r\n" + Line(SingleRow(1));
-    for (const Case& c : std::vector<Case>{
-             {"", {0, K::Empty, ""}},
-             {std::string(kUtf8Bom), {0, K::Empty, ""}},
-             {"\r\n\r\n", {0, K::Empty, ""}},
-             {Header().substr(0, 40), {0, K::NoLineBreak, ""}},
-             {noBreak, {0, K::NoLineBreak, ""}},
-             {longHeader, {1, K::NotAHeader, ""}},
-             {std::string("\x89PNG\r\n\x1a\n\0\0", 10), {1, K::NotAHeader, ""}}}) {
+    const std::string longHeader =
+        std::string(kMaxJournalLine + 10, 'y') + "\r\n" + Line(SingleRow(1));
+    for (const Case& c :
+         std::vector<Case>{{"", {0, K::Empty, ""}},
+                           {std::string(kUtf8Bom), {0, K::Empty, ""}},
+                           {"\r\n\r\n", {0, K::Empty, ""}},
+                           {Header().substr(0, 40), {0, K::NoLineBreak, ""}},
+                           {noBreak, {0, K::NoLineBreak, ""}},
+                           {longHeader, {1, K::NotAHeader, ""}},
+                           {std::string("\x89PNG\r\n\x1a\n\0\0", 10), {1, K::NotAHeader, ""}}}) {
         const TJournalContents got = ReadJournal(c.bytes);
         EXPECT_TRUE(got.rows.empty());
         ASSERT_EQ(got.problems.size(), 1u) << c.bytes.substr(0, 20);
@@ -423,8 +447,8 @@ TEST(JournalReader, NoJournalAtAll) {
 // A line too long to be a journal's is skipped as one line; the rows around
 // it are read.
 TEST(JournalReader, OverlongLineIsSkipped) {
-    const std::string bytes = Header() + Line(SingleRow(1)) + std::string(kMaxJournalLine + 5, ';') +
-                              "\r\n" + Line(SingleRow(2));
+    const std::string bytes = Header() + Line(SingleRow(1)) +
+                              std::string(kMaxJournalLine + 5, ';') + "\r\n" + Line(SingleRow(2));
     const TJournalContents got = ReadJournal(bytes);
     ASSERT_EQ(got.rows.size(), 2u);
     EXPECT_EQ(got.rows[1], SingleRow(2));
@@ -461,10 +485,12 @@ TEST(JournalReader, BinColumnIsReadWhereThereIsOne) {
 // Journals written before the grid's cells had names call them col0..col9.
 TEST(JournalReader, OlderColumnNamesAreRead) {
     std::string older = Header();
-    const char* names[] = {"grid_position", "grid_time", "grid_primary_deviation",
-                           "grid_secondary_deviation", "grid_primary", "grid_secondary",
-                           "grid_circuit", "grid_frequency", "grid_level", "grid_reject"};
-    const char* cols[] = {"col0", "col1", "col8", "col9", "col2", "col3", "col4", "col5", "col6", "col7"};
+    const char* names[] = {
+        "grid_position", "grid_time",      "grid_primary_deviation", "grid_secondary_deviation",
+        "grid_primary",  "grid_secondary", "grid_circuit",           "grid_frequency",
+        "grid_level",    "grid_reject"};
+    const char* cols[] = {"col0", "col1", "col8", "col9", "col2",
+                          "col3", "col4", "col5", "col6", "col7"};
     for (std::size_t i = 0; i < 10; ++i) older = Replaced(older, names[i], cols[i]);
     ASSERT_EQ(older.find("grid_"), std::string::npos);
     const TJournalContents got = ReadJournal(older + Line(SingleRow(1)) + Line(MultiRow()));
