@@ -346,7 +346,11 @@ void TForm1::CreateOwningAreas(TForm1Ports& ports) {
         SettingsFolderOf(ports) + "/" + settings::kPublishSettingsFileName, this);
     SweepControl::Inputs swept{[this] { return recording->Running(); },
                                [this] { return sorting->Capturing(); },
-                               [this] { return profileControl->CBox6->currentText(); },
+                               [this] { return profileControl->GivenEntryName(); },
+                               [this] {
+                                   const logcore::TShownReadings r = meterScreens->ShownReadings();
+                                   return QString::fromStdString(r.L_Prim_RLC + " " + r.L_prim_n);
+                               },
                                [this] { return exportControl->Folder(); }};
     sweep = new SweepControl(lexicons, state, screen, connection->Commands(), *notes, *toolPlaces_,
                              std::move(swept), this);

@@ -42,6 +42,9 @@ constexpr int kProfileCaption = 0;
 constexpr int kCreated = 4;
 constexpr int kFailed = 5;
 
+// The entry name CBox6 starts with, before the user gives one.
+const char* const kStartEntryName = "R1";
+
 constexpr const char* kExtension = ".hex1";
 
 std::span<const std::uint8_t> Bytes(const QByteArray& a) {
@@ -104,7 +107,7 @@ void ProfileControl::BuildEntryRow(QWidget* parent) {
     SE2->setValue(1);
     SE2->setFixedWidth(52);
     CBox6 = new DropDownCombo(parent);
-    widgets::SetUpCombo(CBox6, "CBox6", {"R1"}, true);
+    widgets::SetUpCombo(CBox6, "CBox6", {kStartEntryName}, true);
     CBox6->setMaxVisibleItems(20);
     CBox6->lineEdit()->setMaxLength(18);
     // A typed name is the shown entry's new name, kept by "Запись"; Enter
@@ -438,6 +441,11 @@ std::optional<int> ProfileControl::TypedEntry() const {
 
 QString ProfileControl::EntryName(int n) const {
     return CBox6->itemText(n - 1);
+}
+
+QString ProfileControl::GivenEntryName() const {
+    const QString name = CBox6->currentText().trimmed();
+    return CBox6->lineEdit()->isModified() || name != kStartEntryName ? name : QString();
 }
 
 void ProfileControl::BB2Click() {

@@ -104,6 +104,9 @@ class ProfileControl : public QObject {
     std::optional<int> TypedEntry() const;
     // Name of entry n (from 1) as CBox6 lists it.
     QString EntryName(int n) const;
+    // CBox6's name when the user gave one (typed it, or it came from a
+    // profile); empty while the box holds the name it starts with.
+    QString GivenEntryName() const;
     // CBox6's list: the names of the open profile, with entry 1 chosen and
     // loaded; RefreshEntryNames only rereads the names (its entry count, or
     // none when the profile cannot be read).

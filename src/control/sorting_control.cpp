@@ -129,7 +129,9 @@ std::optional<int> SortingControl::BinOfShownReading() const {
 void SortingControl::RowAppended(const logcore::TJournalRow& row) {
     parts_.push_back(
         {static_cast<long>(parts_.size()) + 1, row.primary.value_or(std::nan("")), row.secondary});
-    partInfo_.push_back({row.position, row.name});
+    // The row was built from the settings the screen shows now.
+    const protocol::TMeterSettings& shown = screen_.Settings();
+    partInfo_.push_back({row.position, row.name, shown.PrimIndex(), shown.SecIndex()});
     if (!bins_.Empty()) {
         counts_.Add(row.bin);
         lastBin_ = row.bin;
@@ -251,9 +253,9 @@ void SortingControl::FindSets() {
     SaveChoices();
     const logcore::TMatchResult result =
         logcore::MatchSets(parts_, {window_->SetSizeBox()->value(), *within, within2});
+    // Values as the grid shows them: units and the window's separators.
     window_->ShowMatch(QString::fromStdString(logcore::MatchSetsText(
-        result, parts_, partInfo_, lexicons_,
-        [](double v) { return QLocale().toString(v, 'g', 6).toStdString(); })));
+        result, parts_, partInfo_, lexicons_, screen_.Context().separators)));
 }
 
 void SortingControl::RestoreChoices() {

@@ -26,6 +26,7 @@
 #include "export/xlsx_writer.h"
 #include "files/whole_file.h"
 #include "sweep/sweep_format.h"
+#include "sweep/sweep_view.h"
 #include "window/program_state.h"
 #include "window/widget_factory.h"
 
@@ -163,8 +164,9 @@ void SweepControl::Start() {
     endText_ = Done;
     emit RunningChanged(true);
     window_->SetRunning(true);
-    const QString entry = inputs_.entryName().trimmed();
-    window_->BeginSweep(entry.isEmpty() ? QTime::currentTime().toString("hh:mm:ss") : entry);
+    window_->BeginSweep(QString::fromStdString(
+        sweep::SweepName(inputs_.entryName().toStdString(), inputs_.partReading().toStdString(),
+                         QTime::currentTime().toString("hh:mm").toStdString())));
     ShowProgress();
     tick_->start();
     Pump();

@@ -37,8 +37,11 @@ class SweepControl : public QObject {
     struct Inputs {
         std::function<bool()> recordingRunning;
         std::function<bool()> capturing;
-        // The profile entry being recorded, to name the sweep after.
+        // The entry name the user gave, to name the sweep after; empty: none.
         std::function<QString()> entryName;
+        // The part's reading as the screen shows it ("C 100,00 нФ"), which
+        // names a sweep without an entry name.
+        std::function<QString()> partReading;
         // Where the log's workbooks go.
         std::function<QString()> exportFolder;
     };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/sweep_window.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -20,38 +21,45 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
 #include "control/lang_client.h"
+#include "sweep/sweep_view.h"
 #include "window/status_line.h"
 
 namespace {
 
 using namespace i18n::sweeptext;
 
-constexpr int kColumns = 11;
+constexpr int kColumns = sweep::kTableColumns;
 // The choices' column at its narrowest; wider where its texts need it.
 constexpr int kSideWidth = 240;
 // Room for the longest thing the status line says, at the column's width.
 constexpr int kStatusLines = 3;
 constexpr int kFirstColumnText = ColFrequency;  // ColFrequency .. ColSettled in order
 
-QString Number(double v) {
-    return QLocale().toString(v, 'g', 5);
-}
-QString Number(const std::optional<double>& v) {
-    return v ? Number(*v) : QString();
+std::string DecimalMark() {
+    return QString(QLocale().decimalPoint()).toStdString();
 }
 
-// The decades around the positive values, for a logarithmic axis.
-std::pair<double, double> DecadesAround(double lo, double hi) {
-    if (!(lo > 0) || !(hi >= lo)) return {1, 10};
-    const double low = std::pow(10.0, std::floor(std::log10(lo)));
-    double high = std::pow(10.0, std::ceil(std::log10(hi)));
-    if (high <= low) high = low * 10;
-    return {low, high};
+// Round ticks, labelled, with a grid line at each, over the axis's range.
+void SetTicks(QCategoryAxis* axis, const sweep::TLinearAxis& a, const i18n::TLexicons& lexicons) {
+    const logcore::TAxisTicks& t = a.ticks;
+    const std::vector<std::string> labels = logcore::TickLabels(t, {}, DecimalMark(), lexicons);
+    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+    axis->setStartValue(std::min(a.low, t.Tick(0) - t.step));
+    for (int i = 0; i < t.count; ++i)
+        axis->append(QString::fromStdString(labels[static_cast<std::size_t>(i)]), t.Tick(i));
+    axis->setRange(a.low, a.high);
+}
+
+// The plotted points of a curve on a linear axis: divided by its scale.
+QList<QPointF> Scaled(const QList<QPointF>& points, double scale) {
+    QList<QPointF> out;
+    out.reserve(points.size());
+    for (const QPointF& p : points) out.append(QPointF(p.x(), p.y() / scale));
+    return out;
 }
 
 }  // namespace
@@ -117,8 +125,6 @@ SweepWindow::SweepWindow(QWidget* mainWindow, const i18n::TLexicons& lexicons)
     thetaChart_->legend()->hide();
     dqChart_->legend()->hide();
     plotColumn->addLayout(lower, 2);
-    static_cast<QValueAxis*>(thetaY_)->setRange(-90, 90);
-    static_cast<QValueAxis*>(thetaY_)->setTickCount(7);
 
     table_ = new QTableWidget(0, kColumns, this);
     table_->setObjectName("SweepTable");
@@ -188,8 +194,10 @@ QChartView* SweepWindow::MakeChart(QChart*& chart, QAbstractAxis*& x, QAbstractA
         values->setLabelFormat("%g");
         y = values;
     } else {
-        auto* values = new QValueAxis(chart);
-        values->setLabelFormat("%.3g");
+        // Round steps, as the statistics window labels its axes.
+        auto* values = new QCategoryAxis(chart);
+        values->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        values->setTruncateLabels(false);
         y = values;
     }
     chart->addAxis(x, Qt::AlignBottom);
@@ -357,43 +365,56 @@ bool SweepWindow::ShowsQ() const {
 }
 
 void SweepWindow::Redraw(TCurves& c) {
-    QList<QPointF> z, esr, theta, loss;
+    QList<QPointF> z, esr;
     for (const sweep::TSweepPoint& p : c.points) {
         if (p.readingsUsed == 0) continue;  // nothing was seen at that frequency
         const double f = p.frequencyHz;
         // A logarithmic axis cannot place zero or less.
         if (p.Z > 0) z << QPointF(f, p.Z);
         if (p.esr > 0) esr << QPointF(f, p.esr);
-        theta << QPointF(f, p.thetaDeg);
-        if (const auto& v = ShowsQ() ? p.Q : p.D) loss << QPointF(f, *v);
     }
     c.z->replace(z);
     c.esr->replace(esr);
-    c.theta->replace(theta);
-    c.loss->replace(loss);
+    // θ and D or Q are drawn to their axes' scale, which FitAxes sets.
+}
+
+QList<QPointF> SweepWindow::LinearPoints(const TCurves& c, bool loss) const {
+    QList<QPointF> out;
+    for (const sweep::TSweepPoint& p : c.points) {
+        if (p.readingsUsed == 0) continue;
+        if (!loss)
+            out << QPointF(p.frequencyHz, p.thetaDeg);
+        else if (const auto& v = ShowsQ() ? p.Q : p.D)  // none where not resolved
+            out << QPointF(p.frequencyHz, *v);
+    }
+    return out;
 }
 
 void SweepWindow::FitAxes() {
-    double lo = INFINITY, hi = 0, lossLo = INFINITY, lossHi = -INFINITY;
-    for (const TCurves& c : sweeps_) {
+    double lo = INFINITY, hi = 0;
+    for (const TCurves& c : sweeps_)
         for (const QLineSeries* s : {c.z, c.esr})
             for (const QPointF& p : s->points()) {
                 lo = std::min(lo, p.y());
                 hi = std::max(hi, p.y());
             }
-        for (const QPointF& p : c.loss->points()) {
-            lossLo = std::min(lossLo, p.y());
-            lossHi = std::max(lossHi, p.y());
-        }
-    }
-    const auto [zLow, zHigh] = DecadesAround(lo, hi);
+    const auto [zLow, zHigh] = sweep::DecadeRange(lo, hi);
     static_cast<QLogValueAxis*>(zY_)->setRange(zLow, zHigh);
-    auto* lossAxis = static_cast<QValueAxis*>(dqY_);
-    if (lossLo <= lossHi) {
-        const double pad = std::max((lossHi - lossLo) * 0.1, std::abs(lossHi) * 0.05 + 1e-9);
-        lossAxis->setRange(lossLo >= 0 ? 0.0 : lossLo - pad, lossHi + pad);
-    } else {
-        lossAxis->setRange(0, 1);
+    for (const bool loss : {false, true}) {
+        double low = INFINITY, high = -INFINITY;
+        for (const TCurves& c : sweeps_)
+            for (const QPointF& p : LinearPoints(c, loss)) {
+                low = std::min(low, p.y());
+                high = std::max(high, p.y());
+            }
+        // Before any point: the whole phase, or D or Q from 0 to 1.
+        const sweep::TLinearAxis axis = low <= high ? sweep::LinearAxis(low, high)
+                                        : loss      ? sweep::LinearAxis(0, 1)
+                                                    : sweep::LinearAxis(-90, 90);
+        const double scale = std::pow(10.0, axis.ticks.exponent);
+        for (TCurves& c : sweeps_)
+            (loss ? c.loss : c.theta)->replace(Scaled(LinearPoints(c, loss), scale));
+        SetTicks(static_cast<QCategoryAxis*>(loss ? dqY_ : thetaY_), axis, lexicons_);
     }
 }
 
@@ -401,21 +422,10 @@ void SweepWindow::RefillTable() {
     const std::vector<sweep::TSweepPoint>& points = LatestPoints();
     table_->setRowCount(static_cast<int>(points.size()));
     const auto& d = lexicons_.Dsweep;
+    const sweep::TTableTexts texts{DecimalMark(), lexicons_.Dstat.GetItem(i18n::stat::NotDefined),
+                                   d.GetItem(Yes), d.GetItem(No)};
     for (int r = 0; r < table_->rowCount(); ++r) {
-        const sweep::TSweepPoint& p = points[static_cast<std::size_t>(r)];
-        const bool seen = p.readingsUsed > 0;
-        const QString cells[kColumns] = {
-            QString::number(p.frequencyHz),
-            seen ? Number(p.Z) : QString(),
-            seen ? QLocale().toString(p.thetaDeg, 'f', 2) : QString(),
-            seen ? Number(p.Rs) : QString(),
-            seen ? Number(p.Xs) : QString(),
-            Number(p.henry),
-            Number(p.farad),
-            Number(p.D),
-            Number(p.Q),
-            seen ? QLocale().toString(p.spread * 100, 'f', 3) : QString(),
-            QString::fromStdString(d.GetItem(p.settled ? Yes : No))};
+        const sweep::TTableRow cells = sweep::TableRow(points[static_cast<std::size_t>(r)], texts);
         for (int c = 0; c < kColumns; ++c) {
             auto* item = table_->item(r, c);
             if (!item) {
@@ -423,7 +433,7 @@ void SweepWindow::RefillTable() {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 table_->setItem(r, c, item);
             }
-            item->setText(cells[c]);
+            item->setText(QString::fromStdString(cells[static_cast<std::size_t>(c)]));
         }
     }
     EnableSaving();

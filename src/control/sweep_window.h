@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <utility>
@@ -99,6 +101,8 @@ class SweepWindow : public QWidget {
     };
     QChartView* MakeChart(QChart*& chart, QAbstractAxis*& x, QAbstractAxis*& y, bool logY);
     void Redraw(TCurves& curves);
+    // A sweep's θ (or, with `loss`, D or Q) points in their own units.
+    QList<QPointF> LinearPoints(const TCurves& curves, bool loss) const;
     void RefillTable();
     // Saving and clearing need a sweep, and wait while one runs.
     void EnableSaving();

@@ -3,11 +3,15 @@
 
 #include <cmath>
 
+#include "log/bins.h"
+
 namespace exporter {
 namespace {
 
-// Lexicon Dexport: the headers first, then the sheet's name.
-constexpr int kSheetNameItem = kSiColumns;
+// Lexicon Dexport: the headers first, then the sheet's name, then the bin's
+// header (added after the name, so older language files keep their items).
+constexpr int kSheetNameItem = kSiBin;
+constexpr int kBinHeaderItem = kSiBin + 1;
 
 TCell Number(double v) {
     if (!std::isfinite(v)) return TBlank{};
@@ -39,9 +43,23 @@ TCell Time(const logcore::TLocalTime& t) {
 
 TSiHeaders SiHeaders(const i18n::TLexicons& lexicons) {
     TSiHeaders headers;
-    for (int c = 0; c < kSiColumns; ++c)
+    for (int c = 0; c < kSiBin; ++c)
         headers[static_cast<std::size_t>(c)] = lexicons.Dexport.GetItem(c);
+    headers[kSiBin] = lexicons.Dexport.GetItem(kBinHeaderItem);
     return headers;
+}
+
+TBinNames BinNames(const i18n::TLexicons& lexicons) {
+    using namespace i18n::bintext;
+    return {lexicons.Dbins.GetItem(Out), lexicons.Dbins.GetItem(SecondaryOut)};
+}
+
+TCell BinCell(const std::optional<int>& bin, const TBinNames& names) {
+    if (!bin) return TBlank{};
+    if (*bin == logcore::kBinOut && !names.out.empty()) return TText{names.out};
+    if (*bin == logcore::kBinSecondaryOut && !names.secondaryOut.empty())
+        return TText{names.secondaryOut};
+    return TNumber{static_cast<double>(*bin)};
 }
 
 std::string SiSheetName(const i18n::TLexicons& lexicons) {
@@ -49,7 +67,7 @@ std::string SiSheetName(const i18n::TLexicons& lexicons) {
 }
 
 TSiRow SiRow(std::span<const std::string, kSheetColumns> cells, const TMeasured& m,
-             std::string_view decimal) {
+             std::string_view decimal, const TBinNames& bins) {
     TSiRow row;
     row.fill(TBlank{});
     double position = 0;
@@ -69,6 +87,7 @@ TSiRow SiRow(std::span<const std::string, kSheetColumns> cells, const TMeasured&
     row[kSiPrimaryDeviation] = Deviation(cells[8], decimal);
     row[kSiSecondaryDeviation] = Deviation(cells[9], decimal);
     if (!cells[7].empty()) row[kSiVerdict] = TNumber{static_cast<double>(m.verdict)};
+    row[kSiBin] = BinCell(m.bin, bins);
     return row;
 }
 

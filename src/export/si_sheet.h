@@ -23,7 +23,9 @@ namespace exporter {
 // The numbers behind one log row, as the journal keeps them.
 using TMeasured = logcore::TJournalNumbers;
 
-inline TMeasured MeasuredFromJournal(const logcore::TJournalNumbers& row) { return row; }
+inline TMeasured MeasuredFromJournal(const logcore::TJournalNumbers& row) {
+    return row;
+}
 
 enum TSiColumn : int {
     kSiPosition,
@@ -41,13 +43,27 @@ enum TSiColumn : int {
     kSiPrimaryDeviation,
     kSiSecondaryDeviation,
     kSiVerdict,
+    kSiBin,
     kSiColumns
 };
+
+// How bins are named in both sheets: a band by its number 1..9 (a number
+// cell), the two other bins by these texts; empty texts give their numbers
+// 0 and 10.
+struct TBinNames {
+    std::string out;           // no band holds the primary deviation
+    std::string secondaryOut;  // a band holds it, the secondary is rejected
+};
+
+// The cell of a row's bin: blank where no bins were set.
+TCell BinCell(const std::optional<int>& bin, const TBinNames& names);
+TBinNames BinNames(const i18n::TLexicons& lexicons);
 
 using TSiHeaders = std::array<std::string, kSiColumns>;
 using TSiRow = std::array<TCell, kSiColumns>;
 
-// Header texts and the sheet's name in the language of `lexicons`.
+// Header texts and the sheet's name in the language of `lexicons`; the bin's
+// header also heads the grid sheet's bin column.
 TSiHeaders SiHeaders(const i18n::TLexicons& lexicons);
 std::string SiSheetName(const i18n::TLexicons& lexicons);
 
@@ -58,6 +74,6 @@ std::string SiSheetName(const i18n::TLexicons& lexicons);
 // is left empty while no tolerance marked the row. Numbers that are not finite
 // stay empty: a workbook cannot hold them.
 TSiRow SiRow(std::span<const std::string, kSheetColumns> cells, const TMeasured& measured,
-             std::string_view decimal);
+             std::string_view decimal, const TBinNames& bins = {});
 
 }  // namespace exporter

@@ -12,12 +12,15 @@ TSheetOptions SheetOptions(const i18n::TLexicons& lexicons, std::string decimal)
     options.decimal = std::move(decimal);
     options.siHeaders = SiHeaders(lexicons);
     options.siSheetName = SiSheetName(lexicons);
+    options.binNames = BinNames(lexicons);
     return options;
 }
 
 namespace {
 
 constexpr int kGrid = 0, kNumbers = 1;
+// The grid's columns and the bin.
+constexpr int kGridColumns = kSheetColumns + 1;
 
 // A table under a frozen header row with an autofilter.
 TSheetLayout TableLayout(const std::string& name) {
@@ -48,7 +51,7 @@ std::unique_ptr<TXlsxWriter> TXlsxWriter::Start(const std::string& path,
     TSheetLayout grid;
     grid.leftMargin = kLeftMarginInches;
     grid.rightMargin = kRightMarginInches;
-    file.AddSheet(grid, kSheetColumns);
+    file.AddSheet(grid, kGridColumns);
     file.AddSheet(TableLayout(options.siSheetName), kSiColumns);
     for (int c = 0; c < kSiColumns; ++c) {
         const std::string& header = options.siHeaders[static_cast<std::size_t>(c)];
@@ -70,9 +73,14 @@ bool TXlsxWriter::WriteRow(std::span<const std::string, kSheetColumns> cells,
         const std::string& text = cells[static_cast<std::size_t>(c)];
         w.file.Write(kGrid, c, ClassifyCell(text, gridRow, c, w.options.decimal), text);
     }
+    const std::string& binHeader = w.options.siHeaders[kSiBin];
+    if (gridRow == 0 && !binHeader.empty())
+        w.file.Write(kGrid, kSheetColumns, TText{binHeader});
+    else if (measured && gridRow > 0)
+        w.file.Write(kGrid, kSheetColumns, BinCell(measured->bin, w.options.binNames));
     w.file.EndRow(kGrid);
     if (measured && gridRow > 0) {
-        const TSiRow row = SiRow(cells, *measured, w.options.decimal);
+        const TSiRow row = SiRow(cells, *measured, w.options.decimal, w.options.binNames);
         for (int c = 0; c < kSiColumns; ++c)
             w.file.Write(kNumbers, c, row[static_cast<std::size_t>(c)]);
         w.file.EndRow(kNumbers);

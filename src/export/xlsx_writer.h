@@ -14,7 +14,9 @@
 
 // Writes the log table as a workbook. The first sheet is the grid's copy: the
 // grid's rows from the header row on, grid cell (r, c) at sheet row r, column
-// c (both from 0), print margins 30 pt left and 10 pt right. The second sheet
+// c (both from 0), print margins 30 pt left and 10 pt right; after the grid's
+// columns the bin of each measured row (under the second sheet's bin header,
+// empty where no bins were set). The second sheet
 // holds the numbers behind each measured row (see si_sheet.h), with a frozen
 // header row and an autofilter. Every column is as wide as its widest text.
 // Rows go out one at a time and are not kept (each sheet is deflated as it is
@@ -25,6 +27,7 @@ struct TSheetOptions {
     std::string decimal = ",";  // the locale's decimal separator
     TSiHeaders siHeaders;       // header row of the second sheet
     std::string siSheetName;    // empty: the writer's default name
+    TBinNames binNames;         // bins in both sheets
 };
 
 // Options whose texts are in the language of `lexicons`.

@@ -32,19 +32,23 @@ TSweepPoint PointFrom(double rs, double xs, int frequencyHz) {
     p.esr = rs;
     p.Z = std::hypot(rs, xs);
     p.thetaDeg = std::atan2(xs, rs) * 180.0 / std::numbers::pi;
+    const double angle = std::abs(p.thetaDeg);
+    p.reactanceResolved = xs != 0 && !(angle < kPhaseResolutionDeg);
+    p.resistanceResolved = rs != 0 && !(std::abs(180.0 - angle) < kPhaseResolutionDeg) &&
+                           !(std::abs(90.0 - angle) < kPhaseResolutionDeg);
     const double z2 = rs * rs + xs * xs;
-    if (rs != 0) {
-        p.Rp = z2 / rs;
-        p.Q = std::abs(xs) / rs;
-    }
-    if (xs != 0) {
+    if (p.resistanceResolved) p.Rp = z2 / rs;
+    if (p.reactanceResolved) {
         p.Xp = z2 / xs;
-        p.D = rs / std::abs(xs);
         const double omega = 2 * std::numbers::pi * frequencyHz;
         if (xs > 0)
             p.henry = xs / omega;
         else
             p.farad = -1 / (omega * xs);
+    }
+    if (p.reactanceResolved && p.resistanceResolved) {
+        p.D = rs / std::abs(xs);
+        p.Q = std::abs(xs) / rs;
     }
     return p;
 }

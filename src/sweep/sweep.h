@@ -49,13 +49,25 @@ struct TSweepPoint {
     std::optional<double> farad;  // capacitive parts
     std::optional<double> D;
     std::optional<double> Q;
+    // Whether the meter resolves the reactance (and the resistance): a phase
+    // within its last shown digit of 0° (or of ±90°) leaves the figures
+    // derived from it without a value.
+    bool reactanceResolved = true;
+    bool resistanceResolved = true;
     double esr = 0;     // the series resistance
     double spread = 0;  // of |Z| over the readings used, relative
     int readingsUsed = 0;
     bool settled = false;
 };
 
+// The last digit of the phase read-out, degrees: the meter resolves no
+// smaller angle.
+inline constexpr double kPhaseResolutionDeg = 1e-4;
+
 // The figures of a point from its mean series resistance and signed reactance.
+// A reactance the meter does not resolve gives no L, C, Xp, D or Q (a
+// resistor would read 28 F and D = 1.8e7); a resistance it does not resolve
+// gives no Rp, D or Q.
 TSweepPoint PointFrom(double rs, double xs, int frequencyHz);
 
 class TSweep {

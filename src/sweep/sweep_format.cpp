@@ -9,9 +9,10 @@
 namespace sweep {
 namespace {
 
-constexpr const char* kKeys[] = {
-    "frequency_hz", "rs_ohm", "xs_ohm", "z_ohm",   "theta_deg", "rp_ohm",   "xp_ohm", "l_henry",
-    "c_farad",      "d",      "q",      "esr_ohm", "spread",    "readings", "settled"};
+constexpr const char* kKeys[] = {"frequency_hz",   "rs_ohm",   "xs_ohm", "z_ohm",
+                                 "theta_deg",      "rp_ohm",   "xp_ohm", "l_henry",
+                                 "c_farad",        "d",        "q",      "esr_ohm",
+                                 "spread_percent", "readings", "settled"};
 constexpr std::size_t kFieldCount = std::size(kKeys);
 
 // Shortest text that reads back as the same double; none when not finite.
@@ -45,7 +46,7 @@ std::vector<std::optional<std::string>> Fields(const TSweepPoint& p) {
     add(p.D);
     add(p.Q);
     add(p.esr);
-    add(p.spread);
+    add(p.spread * 100);
     f.push_back(std::to_string(p.readingsUsed));
     f.push_back(std::nullopt);  // settled: written by each format its own way
     return f;

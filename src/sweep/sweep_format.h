@@ -20,12 +20,14 @@
 //   c_farad       capacitance (capacitive parts only)
 //   d, q          dissipation and quality factors
 //   esr_ohm       the series resistance
-//   spread        (max - min) / |Z| of the readings used
+//   spread_percent  (max - min) / |Z| of the readings used, in percent (files
+//                 written before it was named so held the fraction, "spread")
 //   readings      how many readings the point took
 //   settled       whether they agreed before the time-out
 // CSV: ';' between fields, '.' as the decimal point, CR LF at the end, an
 // empty field where JSON has null. Figures of a point that took no reading
-// are empty (null) too: nothing was measured.
+// are empty (null) too: nothing was measured; so are the figures the meter
+// does not resolve (see PointFrom).
 namespace sweep {
 
 std::string CsvHeader();  // CR LF included

@@ -34,12 +34,15 @@ def field(text):
     return text
 
 
-def journal(path, rows, incomplete_tail=""):
-    lines = [HEADER]
-    for mode, position, name, cells in rows:
+def journal(path, rows, incomplete_tail="", bins=None):
+    """A journal of `rows`; with `bins` (one field a row) it has the bin column
+    the newer journals end with."""
+    lines = [HEADER + (";bin" if bins is not None else "")]
+    for i, (mode, position, name, cells) in enumerate(rows):
         lines.append(";".join(["2026-12-10T14:03:05.123+01:00", mode, str(position), field(name)]
                               + [field(c) for c in cells]
-                              + ["100", "1", "100", "1", "1000", "100", "", "0"]))
+                              + ["100", "1", "100", "1", "1000", "100", "", "0"]
+                              + ([bins[i]] if bins is not None else [])))
     with open(path, "wb") as f:
         f.write(b"\xef\xbb\xbf" + ("\r\n".join(lines) + "\r\n" + incomplete_tail).encode("utf-8"))
 
@@ -78,7 +81,7 @@ def read_with_gnumeric(out, work):
     expect(sheets[0][0][0], "Позиция", "Gnumeric: first header")
     expect([sheets[0][1][c] for c in (0, 2, 8)], ["1", "R 1,000 кОм", "12.35"],
            "Gnumeric: position, reading and deviation")
-    expect(len(sheets[1][0]), 15, "Gnumeric: the number sheet's columns")
+    expect(len(sheets[1][0]), 16, "Gnumeric: the number sheet's columns")
     expect(sheets[1][1][7], "100", "Gnumeric: Rs")
 
 
@@ -86,16 +89,19 @@ def main():
     tool, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
 
-    # Three rows at positions 1..3: headers and three rows, ten columns.
+    # Three rows at positions 1..3: headers and three rows, the ten columns of
+    # the grid and the bin (empty: no bins were set).
     src, out = os.path.join(work, "three.csv"), os.path.join(work, "three.xlsx")
     journal(src, [single(1, 5, "12,35"), single(2, 6), single(3, 7, "-0,50")],
             incomplete_tail="2026-12-10T14:03:08;single;4;")
     r = export(tool, src, out, "--decimal", ",")
     expect(r.returncode, 0, f"exit status ({r.stderr})")
     ws = sheet(out)
-    expect((ws.max_row, ws.max_column), (4, 10), "sheet size")
+    expect((ws.max_row, ws.max_column), (4, 11), "sheet size")
     expect(ws.cell(1, 1).value, "Позиция", "header first")
-    expect(ws.cell(1, 10).value, "Допол.% откл.", "last header")
+    expect(ws.cell(1, 10).value, "Допол.% откл.", "last grid header")
+    expect(ws.cell(1, 11).value, "Группа", "bin header")
+    expect([ws.cell(r, 11).value for r in (2, 3, 4)], [None] * 3, "no bins set")
     expect(ws.cell(2, 1).value, 1, "position is a number")
     expect(ws.cell(2, 2).value, datetime.datetime(2026, 12, 10, 14, 3, 5), "time stamp")
     expect(ws.cell(2, 2).number_format, "dd.mm.yy hh:mm:ss", "time stamp format")
@@ -146,6 +152,25 @@ def main():
               >= len(str(si.cell(1, c).value)) for c in range(1, si.max_column + 1)),
           "every header fits")
 
+    # The bin of each row on both sheets, by name; empty for a row without one.
+    src, out = os.path.join(work, "bins.csv"), os.path.join(work, "bins.xlsx")
+    journal(src, [single(1, 1), single(2, 2), single(3, 3), single(4, 4)],
+            bins=["2", "0", "10", ""])
+    for lang, names in (("ru", ["Вне групп", "Брак по второму параметру", "Группа"]),
+                        ("en", ["Out", "Secondary out", "Bin"])):
+        r = export(tool, src, out, "--decimal", ",", "--lang", lang)
+        expect(r.returncode, 0, f"exit status ({r.stderr})")
+        wb = openpyxl.load_workbook(out)
+        grid, si = wb.worksheets[0], wb.worksheets[1]
+        expect(grid.cell(1, 11).value, names[2], f"{lang}: bin header on the grid sheet")
+        expect([grid.cell(r, 11).value for r in range(2, 6)], [2, names[0], names[1], None],
+               f"{lang}: bins on the grid sheet")
+        header = [si.cell(1, c).value for c in range(1, si.max_column + 1)]
+        check(names[2] in header, f"{lang}: bin header on the number sheet: {header}")
+        column = header.index(names[2]) + 1
+        expect([si.cell(r, column).value for r in range(2, 6)], [2, names[0], names[1], None],
+               f"{lang}: bins on the number sheet")
+
     # Start position 40: rows 0..40, rows 1..39 empty.
     src, out = os.path.join(work, "forty.csv"), os.path.join(work, "forty.xlsx")
     journal(src, [single(40, 1), single(41, 2), single(40, 3)])
@@ -166,7 +191,7 @@ def main():
     r = export(tool, src, out, "--lang", "en", "--decimal", ",")
     expect(r.returncode, 0, "exit status")
     ws = sheet(out)
-    expect((ws.max_row, ws.max_column), (6, 10), "multi sheet size")
+    expect((ws.max_row, ws.max_column), (6, 11), "multi sheet size")
     expect(ws.cell(1, 2).value, "Name", "English name header")
     expect(ws.cell(3, 2).value, "R2", "entry name")
     expect(ws.cell(3, 9).value, 0.1, "deviation")

@@ -143,6 +143,24 @@ try:
         rl_points = csv_points(f.read())
     check_points(rl_points, "RL", 10, lambda w: w * 10e-3, "l_henry", 10e-3, "c_farad")
 
+    check(all("spread_percent" in p and "spread" not in p for p in rl_points + rc_points),
+          "the spread is named as the percentage it is")
+
+    # A resistor whose reactance the meter does not resolve: no L, C, D or Q
+    # (not 1 nH and D = 1e6), empty in CSV and null in JSON.
+    for fmt in ("jsonl", "csv"):
+        r = subprocess.run([TOOL, "sweep", "--demo", "--part", "RL=1k,1n", "--freq", "1k,100k",
+                            "--format", fmt, "--quiet"], capture_output=True, timeout=120)
+        check(r.returncode == 0, "the resistor's sweep ends with status 0 (%s)" % r.stderr)
+        text = r.stdout.decode()
+        points = ([json.loads(l) for l in text.splitlines()] if fmt == "jsonl"
+                  else csv_points(text))
+        check(len(points) == 2, "%s: two points: %r" % (fmt, text))
+        for p in points:
+            near(p["z_ohm"], 1000, "%s: the resistor's |Z|" % fmt)
+            for key in ("l_henry", "c_farad", "xp_ohm", "d", "q"):
+                check(p[key] is None, "%s: %s of a resistor is left out: %r" % (fmt, key, p))
+
     check(meter_settings(rc_port) == rc_start, "the RC meter is put back as it was")
     check(meter_settings(rl_port) == rl_start, "the RL meter is put back as it was")
 

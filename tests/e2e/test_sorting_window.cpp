@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -135,6 +136,10 @@ class SortingWindowTest : public QObject {
         const QString sets = window_->MatchResult()->toPlainText();
         QVERIFY2(sets.contains("Набор 1") && !sets.contains("Набор 2"), qPrintable(sets));
         QVERIFY2(sets.contains("Остались: 2"), qPrintable(sets));
+        // Values as the grid shows them: with their unit and the decimal comma.
+        QVERIFY2(sets.contains(QRegularExpression("\\(среднее 1,0\\d{3} кОм\\):")) &&
+                     sets.contains(QRegularExpression("позиция 1: 1,0\\d{3} кОм\\n")),
+                 qPrintable(sets));
         TypeInto(window_->Within2Box(), "lots", Qt::Key_Return);
         QCOMPARE(window_->MatchResult()->toPlainText(),
                  QString("Предел должен быть числом от 0 до 100, не включая 100"));

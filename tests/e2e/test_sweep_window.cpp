@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +119,11 @@ class SweepWindowTest : public QObject {
         QCOMPARE(z->count(), 4);
         QCOMPARE(w->PhaseChart()->series().size(), 1);
         QVERIFY(w->Status()->text().contains("4"));
+        // No entry name of the user's: the sweep goes under the part's
+        // reading and the time it started, not under the box's "R1".
+        const QString name = w->PhaseChart()->series().at(0)->name();
+        QVERIFY2(QRegularExpression("^\\S+ -?\\d+,\\d+ нФ, \\d\\d:\\d\\d$").match(name).hasMatch(),
+                 qPrintable(name));
 
         // The meter is back as it was; a run may start again; no row was logged.
         QTRY_VERIFY_WITH_TIMEOUT(

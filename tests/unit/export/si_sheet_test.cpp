@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "export/xlsx_writer.h"
 
@@ -101,6 +102,51 @@ TEST(SiSheet, HeadersNameTheUnitsInEitherLanguage) {
     EXPECT_EQ(ru[kSiPrimaryDeviation], "Основ. откл., %");
     for (const std::string& h : ru) EXPECT_FALSE(h.empty());
     EXPECT_FALSE(SiSheetName(lex).empty());
+}
+
+struct BinCase {
+    const char* name;
+    std::optional<int> bin;
+    std::optional<double> number;  // a band's number
+    const char* text;              // else this text; "" for an empty cell
+};
+
+class SiSheetBin : public ::testing::TestWithParam<BinCase> {};
+
+// The bin the journal keeps goes into the export, named; empty where no bins
+// were set.
+TEST_P(SiSheetBin, NamedInTheRow) {
+    const BinCase& c = GetParam();
+    const i18n::TLexicons lex;
+    const TBinNames names = BinNames(lex);
+    TMeasured m = Measured();
+    m.bin = c.bin;
+    const TGridRow cells = SingleRow();
+    const TSiRow row = SiRow(cells, m, ",", names);
+    const TCell cell = BinCell(c.bin, names);
+    if (c.number) {
+        EXPECT_EQ(NumberAt(row, kSiBin), *c.number);
+        EXPECT_EQ(std::get<TNumber>(cell).value, *c.number);
+    } else if (*c.text) {
+        EXPECT_EQ(TextAt(row, kSiBin), c.text);
+        EXPECT_EQ(std::get<TText>(cell).text, c.text);
+    } else {
+        EXPECT_TRUE(BlankAt(row, kSiBin));
+        EXPECT_TRUE(std::holds_alternative<TBlank>(cell));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bins, SiSheetBin,
+    ::testing::Values(BinCase{"NoBinsSet", std::nullopt, std::nullopt, ""},
+                      BinCase{"Band", 3, 3.0, ""}, BinCase{"Out", 0, std::nullopt, "Вне групп"},
+                      BinCase{"SecondaryOut", 10, std::nullopt, "Брак по второму параметру"}),
+    [](const ::testing::TestParamInfo<BinCase>& info) { return std::string(info.param.name); });
+
+TEST(SiSheet, BinHeaderFollowsTheSheetNameInTheLexicon) {
+    const i18n::TLexicons lex;
+    EXPECT_EQ(SiHeaders(lex)[kSiBin], "Группа");
+    EXPECT_EQ(SiSheetName(lex), "Числа СИ") << "older language files keep their sheet name";
 }
 
 TEST(ColumnWidths, GrowWithTheWidestTextAndLeaveRoomForAFilterButton) {

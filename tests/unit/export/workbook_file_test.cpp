@@ -172,9 +172,9 @@ TEST_F(WorkbookFileTest, ManyChunksMakeOneWholeSheet) {
     EXPECT_TRUE(grid.ends_with("</worksheet>"));
     const std::string& numbers = entries.at("xl/worksheets/sheet2.xml");
     EXPECT_EQ(Count(numbers, "<row "), 30001u);
-    EXPECT_NE(numbers.find("<autoFilter ref=\"A1:O30001\"/>"), std::string::npos);
+    EXPECT_NE(numbers.find("<autoFilter ref=\"A1:P30001\"/>"), std::string::npos);
     EXPECT_NE(entries.at("xl/workbook.xml").find("name=\"Числа СИ\""), std::string::npos);
-    EXPECT_NE(entries.at("xl/workbook.xml").find("'Числа СИ'!$A$1:$O$30001"), std::string::npos)
+    EXPECT_NE(entries.at("xl/workbook.xml").find("'Числа СИ'!$A$1:$P$30001"), std::string::npos)
         << entries.at("xl/workbook.xml");
 }
 

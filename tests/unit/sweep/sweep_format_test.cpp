@@ -97,15 +97,36 @@ const double kXcOf1uAt1k = -1 / (2 * std::numbers::pi * 1000 * 1e-6);
 
 INSTANTIATE_TEST_SUITE_P(
     Points, SweepLine,
-    ::testing::Values(
-        PointCase{"Capacitor", Measured(0.31, kXcOf1uAt1k, 1000, true), {"l_henry"}},
-        PointCase{"Inductor", Measured(2, 628.3, 10000, false), {"c_farad"}},
-        PointCase{"Resistor", Measured(1000, 0, 100, true), {"l_henry", "c_farad", "d", "xp_ohm"}},
-        PointCase{"NoReadingBeforeTheTimeOut",
-                  NothingSeen(),
-                  {"rs_ohm", "xs_ohm", "z_ohm", "theta_deg", "rp_ohm", "xp_ohm", "l_henry",
-                   "c_farad", "d", "q", "esr_ohm", "spread"}}),
+    ::testing::Values(PointCase{"Capacitor", Measured(0.31, kXcOf1uAt1k, 1000, true), {"l_henry"}},
+                      PointCase{"Inductor", Measured(2, 628.3, 10000, false), {"c_farad"}},
+                      PointCase{"Resistor",
+                                Measured(1000, 0, 100, true),
+                                {"l_henry", "c_farad", "d", "q", "xp_ohm"}},
+                      // A reactance below what the meter resolves gives no L, C, D or Q:
+                      // 1 µΩ beside 1 kΩ would read 1.6 nH, Q = 1e-9 and D = 1e9.
+                      PointCase{"ResistorWithUnresolvedReactance",
+                                Measured(1000, 1e-6, 100000, true),
+                                {"l_henry", "c_farad", "d", "q", "xp_ohm"}},
+                      PointCase{"NoReadingBeforeTheTimeOut",
+                                NothingSeen(),
+                                {"rs_ohm", "xs_ohm", "z_ohm", "theta_deg", "rp_ohm", "xp_ohm",
+                                 "l_henry", "c_farad", "d", "q", "esr_ohm", "spread"}}),
     [](const ::testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
+
+// The spread is a percentage, and its name says so, in both formats.
+TEST(SweepLine, SpreadIsAPercentageNamedSo) {
+    TSweepPoint p = Measured(100, -50, 1000, true);
+    p.spread = 0.0017;
+    const std::string header = CsvHeader();
+    EXPECT_NE(header.find(";spread_percent;"), std::string::npos) << header;
+    const auto json = JsonFields(JsonLine(p));
+    ASSERT_TRUE(json.count("spread_percent"));
+    EXPECT_DOUBLE_EQ(std::stod(json.at("spread_percent")), 0.17);
+    const std::vector<std::string> names = Split(header.substr(0, header.size() - 2), ';');
+    const std::vector<std::string> cells = Split(CsvLine(p), ';');
+    const auto at = std::find(names.begin(), names.end(), "spread_percent") - names.begin();
+    EXPECT_DOUBLE_EQ(std::stod(cells[static_cast<std::size_t>(at)]), 0.17);
+}
 
 TEST(SweepFrequencyText, NamesFrequenciesAsThePickersDo) {
     EXPECT_EQ(FrequencyText(100), "100");

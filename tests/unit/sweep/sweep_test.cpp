@@ -68,6 +68,51 @@ INSTANTIATE_TEST_SUITE_P(
                                std::nullopt}),
     [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.name); });
 
+// Figures that rest on a part of the impedance the meter does not resolve (a
+// phase within the read-out's last digit, 0.0001°, of 0° or ±90°) are left
+// out instead of shown as 28 F or D = 1.8e7.
+struct ResolutionCase {
+    const char* name;
+    double rs;
+    double xs;
+    bool lc;  // L or C, and Xp
+    bool rp;
+    bool ratios;  // D and Q
+};
+
+class SweepPointResolution : public ::testing::TestWithParam<ResolutionCase> {};
+
+TEST_P(SweepPointResolution, LeavesOutWhatTheMeterDoesNotResolve) {
+    const ResolutionCase& c = GetParam();
+    const TSweepPoint p = PointFrom(c.rs, c.xs, 1000);
+    EXPECT_EQ(p.henry.has_value() || p.farad.has_value(), c.lc);
+    EXPECT_EQ(p.Xp.has_value(), c.lc);
+    EXPECT_EQ(p.reactanceResolved, c.lc);
+    EXPECT_EQ(p.Rp.has_value(), c.rp);
+    EXPECT_EQ(p.resistanceResolved, c.rp);
+    EXPECT_EQ(p.D.has_value(), c.ratios);
+    EXPECT_EQ(p.Q.has_value(), c.ratios);
+    EXPECT_DOUBLE_EQ(p.Z, std::hypot(c.rs, c.xs)) << "what was measured stays";
+}
+
+double ReactanceAt(double rs, double degrees) {
+    return rs * std::tan(degrees * std::numbers::pi / 180);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, SweepPointResolution,
+    ::testing::Values(
+        ResolutionCase{"ResistorReadAs28Farad", 1000, -5.7e-6, false, true, false},
+        ResolutionCase{"ResistorWithStrayInductance", 1000, 1e-6, false, true, false},
+        ResolutionCase{"JustBelowTheLastDigit", 1000, ReactanceAt(1000, 0.9e-4), false, true,
+                       false},
+        ResolutionCase{"AtTheLastDigit", 1000, ReactanceAt(1000, 1.1e-4), true, true, true},
+        ResolutionCase{"LosslessCapacitor", 1e-9, kOneMicrofaradAt1k, true, false, false},
+        ResolutionCase{"LossyCapacitor", 0.5, kOneMicrofaradAt1k, true, true, true}),
+    [](const ::testing::TestParamInfo<ResolutionCase>& info) {
+        return std::string(info.param.name);
+    });
+
 // A meter as the sweep sees it: frames that report a frequency index and level.
 struct Meter {
     TMeterSettings reported;
