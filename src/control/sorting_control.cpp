@@ -254,8 +254,11 @@ void SortingControl::FindSets() {
     const logcore::TMatchResult result =
         logcore::MatchSets(parts_, {window_->SetSizeBox()->value(), *within, within2});
     // Values as the grid shows them: units and the window's separators.
-    window_->ShowMatch(QString::fromStdString(logcore::MatchSetsText(
-        result, parts_, partInfo_, lexicons_, screen_.Context().separators)));
+    const QLocale locale;
+    const display::TSeparators separators{locale.decimalPoint().toStdString(),
+                                          locale.groupSeparator().toStdString()};
+    window_->ShowMatch(QString::fromStdString(
+        logcore::MatchSetsText(result, parts_, partInfo_, lexicons_, separators)));
 }
 
 void SortingControl::RestoreChoices() {
