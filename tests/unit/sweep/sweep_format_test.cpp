@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{"NoReadingBeforeTheTimeOut",
                                 NothingSeen(),
                                 {"rs_ohm", "xs_ohm", "z_ohm", "theta_deg", "rp_ohm", "xp_ohm",
-                                 "l_henry", "c_farad", "d", "q", "esr_ohm", "spread"}}),
+                                 "l_henry", "c_farad", "d", "q", "esr_ohm", "spread_percent"}}),
     [](const ::testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
 
 // The spread is a percentage, and its name says so, in both formats.
