@@ -138,7 +138,7 @@ class SortingWindowTest : public QObject {
         QVERIFY2(sets.contains("Остались: 2"), qPrintable(sets));
         // Values as the grid shows them: with their unit and the decimal comma.
         QVERIFY2(sets.contains(QRegularExpression("\\(среднее 1,0\\d{3} кОм\\):")) &&
-                     sets.contains(QRegularExpression("позиция 1: 1,0\\d{3} кОм\\n")),
+                     sets.contains(QRegularExpression("позиция 1: 1,0\\d{3} кОм[;\\n]")),
                  qPrintable(sets));
         TypeInto(window_->Within2Box(), "lots", Qt::Key_Return);
         QCOMPARE(window_->MatchResult()->toPlainText(),
