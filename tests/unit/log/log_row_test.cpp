@@ -247,22 +247,39 @@ TEST(LogTime, Texts) {
     EXPECT_EQ(IsoTimeText(west), "2007-01-02T03:04:05.006-05:30");
 }
 
+// Sets or (without a value) removes a variable of this process.
+void SetVariable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+#endif
+}
+
+void ReadTimeZone() {
+#ifdef _WIN32
+    _tzset();
+#else
+    ::tzset();
+#endif
+}
+
 // The offset comes out right across a year end that follows a leap year.
 TEST(LogTime, LocalClockWithOffset) {
     const char* old = std::getenv("TZ");
     const std::string saved = old ? old : "";
-    ::setenv("TZ", "XYZ-03", 1);  // three hours east of UTC
-    ::tzset();
+    SetVariable("TZ", "XYZ-03");  // three hours east of UTC
+    ReadTimeZone();
     using namespace std::chrono;
     // 2024-12-31T22:00:00.250Z
     const sys_days day = year{2024} / December / 31;
     const auto when = system_clock::time_point(day) + hours(22) + milliseconds(250);
     const TLocalTime t = LocalTimeAt(when);
-    if (old)
-        ::setenv("TZ", saved.c_str(), 1);
-    else
-        ::unsetenv("TZ");
-    ::tzset();
+    SetVariable("TZ", old ? saved.c_str() : nullptr);
+    ReadTimeZone();
     EXPECT_EQ(t, (TLocalTime{2025, 1, 1, 1, 0, 0, 250, 180}));
 }
 

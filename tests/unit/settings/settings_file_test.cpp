@@ -204,7 +204,9 @@ TEST(CodePage, EveryDefinedByteRoundTrips) {
         if (b == 0x98) continue;
         const std::string byte(1, static_cast<char>(b));
         const std::string utf8 = Cp1251ToUtf8(byte);
-        EXPECT_NE(utf8, "?") << "byte " << b;
+        if (b != '?') {
+            EXPECT_NE(utf8, "?") << "byte " << b;
+        }
         EXPECT_EQ(Utf8ToCp1251(utf8), byte) << "byte " << b;
     }
 }

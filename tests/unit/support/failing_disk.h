@@ -1,6 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#ifdef _WIN32
+#include <string>
+
+// A failing disk is made with a tmpfs mount or a file-size limit, which
+// Windows has neither of: there the tests that need one are skipped.
+namespace testing_support {
+
+enum class TDiskFault { FullTmpfs, FileSizeLimit };
+
+inline std::string DiskFaultName(TDiskFault fault) {
+    return fault == TDiskFault::FullTmpfs ? "FullTmpfs" : "FileSizeLimit";
+}
+
+class FailingDisk {
+  public:
+    explicit FailingDisk(TDiskFault) {}
+    bool Available() const { return false; }
+    const std::string& WhyNot() const { return why_; }
+    const std::string& Folder() const { return folder_; }
+    void Break() {}
+    void Mend() {}
+
+  private:
+    std::string folder_;
+    std::string why_ = "Windows has no tmpfs mount nor file-size limit to make a failing disk with";
+};
+
+}  // namespace testing_support
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -118,3 +147,4 @@ class FailingDisk {
 };
 
 }  // namespace testing_support
+#endif
