@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 source=$PWD
 build=$(mkdir -p "${1:-build/windows-core}" && cd "${1:-build/windows-core}" && pwd)
 
-packages=(g++-mingw-w64-x86-64-posix wine64 googletest libz-mingw-w64-dev cmake ninja-build locales)
+packages=(g++-mingw-w64-x86-64-posix wine64 googletest libz-mingw-w64-dev libeigen3-dev cmake ninja-build locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -46,7 +46,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 PKG_CONFIG_LIBDIR=/nonexistent cmake -S "$source" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$build/mingw-w64.cmake" -DCMAKE_BUILD_TYPE= \
   -DRLC_CORE_ONLY=ON -DRLC_BUILD_BENCH=OFF -DRLC_WERROR=ON -DZLIB_USE_STATIC_LIBS=ON \
-  -DRLC_GTEST_SOURCE=/usr/src/googletest "${launcher[@]}" >/dev/null
+  -DRLC_GTEST_SOURCE=/usr/src/googletest -DEigen3_DIR=/usr/share/eigen3/cmake "${launcher[@]}" >/dev/null
 nice ninja -C "$build" -j2 >"$build/ninja.log" || { tail -50 "$build/ninja.log"; exit 1; }
 
 # A prefix of our own, made once; no Mono or Gecko is needed for a console program.
