@@ -15,4 +15,5 @@ int RunLog(const std::vector<std::string>& args);
 int RunStats(const std::vector<std::string>& args);
 int RunSweep(const std::vector<std::string>& args);
 int RunMatch(const std::vector<std::string>& args);
+int RunFit(const std::vector<std::string>& args);
 }  // namespace cli

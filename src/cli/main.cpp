@@ -29,7 +29,9 @@ constexpr const char* kUsage =
     "       rlc-meter sweep [--port PATH | --demo [--part PART]] [--model N]\n"
     "                       [--freq LIST] [--readings N] [--level VOLTS]\n"
     "                       [--circuit series|parallel] [--format csv|jsonl]\n"
-    "                       [--out FILE] [--quiet] [--no-reconnect]\n"
+    "                       [--out FILE] [--quiet] [--no-reconnect] [--fit MODEL]\n"
+    "       rlc-meter fit SWEEP.csv [--model auto|capacitor|inductor|resistor]\n"
+    "                     [--format text|json]\n"
     "       rlc-meter stats [--format text|json] [--lang ru|en] [--decimal C]\n"
     "                       [--ref R|L|C=VALUE --tol TOL] [--ref2 R|Q|D=VALUE --tol2 TOL]\n"
     "                       [--bins LIST] JOURNAL.csv\n"
@@ -59,6 +61,10 @@ constexpr const char* kHelp =
     "             one CSV or JSON line per frequency: |Z|, phase, R, X, L or C, D,\n"
     "             Q, ESR; the meter is put back as it was; `rlc-meter sweep --help`\n"
     "             tells every option\n"
+    "  fit        the part's equivalent circuit from a sweep's CSV: C, ESR and ESL\n"
+    "             of a capacitor, L, Rs and Cp of an inductor or R, Ls and Cp of a\n"
+    "             resistor, each with its uncertainty (or as an upper bound), the\n"
+    "             self-resonant frequency and the RMS residual\n"
     "  stats      the figures of a journal file: rows, passed, rejected and why,\n"
     "             yield, mean, spread, range, and Cp/Cpk against the band given\n"
     "             with --ref/--tol\n"
@@ -76,6 +82,8 @@ constexpr const char* kHelp =
     "Examples:\n"
     "  rlc-meter decode --lang en frames.txt\n"
     "  rlc-meter simulate --part C=100n\n"
+    "  rlc-meter sweep --demo --part C=100u,esr=50m,esl=50n --out part.csv\n"
+    "  rlc-meter fit part.csv --format json\n"
     "  rlc-meter log --count 100 --set primary=C,freq=1k --out caps.csv\n"
     "\n"
     "Exit status: 0 on success, 1 when some input was bad or the output could not\n"
@@ -98,6 +106,7 @@ int Dispatch(int argc, char** argv) {
     // Each subcommand answers its own --help.
     if (command == "log") return cli::RunLog(args);
     if (command == "sweep") return cli::RunSweep(args);
+    if (command == "fit") return cli::RunFit(args);
     if (command == "decode") return cli::RunDecode(args);
     if (command == "simulate") return cli::RunSimulate(args);
     if (command == "profile") return cli::RunProfile(args);

@@ -14,11 +14,15 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/fit_option.h"
 #include "cli/line_sink.h"
 #include "cli/link_run.h"
 #include "cli/options.h"
 #include "cli/set_option.h"
 #include "display/screen_state.h"
+#include "fit/fit.h"
+#include "fit/fit_text.h"
+#include "fit/sweep_points.h"
 #include "protocol/command.h"
 #include "sim/part.h"
 #include "sweep/sweep.h"
@@ -35,13 +39,15 @@ struct TSweepOptions {
     std::optional<bool> series;
     bool jsonl = false;
     std::optional<std::string> out;
+    bool fitWanted = false;
+    std::optional<fit::TModel> fitModel;  // empty: auto
 };
 
 constexpr const char* kUsage =
     "usage: rlc-meter sweep [--port PATH | --demo [--part PART]] [--model N]\n"
     "                       [--freq LIST] [--readings N] [--level VOLTS]\n"
     "                       [--circuit series|parallel] [--format csv|jsonl] [--out FILE]\n"
-    "                       [--quiet] [--no-reconnect]\n";
+    "                       [--quiet] [--no-reconnect] [--fit MODEL]\n";
 
 constexpr const char* kHelp =
     "Measures the part in the clips at one test frequency after another: one line a\n"
@@ -74,11 +80,15 @@ constexpr const char* kHelp =
     "                   resolve its reactance), Rp, D and Q within it of +-90\n"
     "  --quiet          no progress on standard error\n"
     "  --no-reconnect   end with status 7 when the link is lost instead of reconnecting\n"
+    "  --fit MODEL      after the points, the equivalent circuit fitted to them (auto,\n"
+    "                   capacitor, inductor or resistor; see rlc-meter fit --help): as\n"
+    "                   text on standard error with csv, as a last JSON line with jsonl\n"
     "\n"
     "Examples:\n"
     "  rlc-meter sweep --out part.csv\n"
     "  rlc-meter sweep --port /dev/ttyACM0 --freq 100,1k,10k,100k --format jsonl\n"
     "  rlc-meter sweep --demo --part RC=10,1u --readings 5\n"
+    "  rlc-meter sweep --demo --part L=10m,rs=2,cp=200p --fit auto\n"
     "\n"
     "Exit status: 0 done (also when stopped), 1 the output could not be written, 2 wrong\n"
     "usage or a frequency or level the meter does not offer, 3 no adapter, 4 port busy,\n"
@@ -137,7 +147,8 @@ std::optional<int> LevelOn(const std::string& text, protocol::TMeterModel model,
 
 void DeclareArgs(TArgParser& p) {
     DeclareLinkArgs(p);
-    for (const char* name : {"--freq", "--readings", "--level", "--circuit", "--format", "--out"})
+    for (const char* name :
+         {"--freq", "--readings", "--level", "--circuit", "--format", "--out", "--fit"})
         p.Value({name});
 }
 
@@ -168,7 +179,8 @@ bool ReadArgs(const TArgParser& p, TSweepOptions& opt, std::string& error) {
     if (!p.Choice("--format", {"csv", "jsonl"}, format, error)) return false;
     opt.jsonl = format == "jsonl";
     opt.out = p.Get("--out");
-    return true;
+    opt.fitWanted = p.Get("--fit").has_value();
+    return ReadFitModel(p, "--fit", opt.fitModel, error);
 }
 
 // The model known before connecting: the one named, or the simulated meter's.
@@ -383,8 +395,28 @@ class TSweepRun : public TLinkRun {
                                           ? protocol::TDisplayMode::Rd
                                           : protocol::TDisplayMode::U),
                 false));
+        if (status == kDone && sweep_ && opt_.fitWanted) {
+            std::string error;
+            if (!WriteFit(error)) {
+                Finish(kOutputFailed, error);
+                return;
+            }
+        }
         Finish(status, message);
         if (*summary) Note(summary);
+    }
+
+    // The fit of the points after them: a JSON line among them, or text
+    // beside them on standard error. A fit that cannot be made is said there.
+    bool WriteFit(std::string& error) {
+        const fit::TFitOutcome o = fit::Fit(fit::PointsOf(sweep_->Points()), opt_.fitModel);
+        if (!o.fit) {
+            std::fprintf(stderr, "rlc-meter sweep: %s\n", FitProblemText(o, opt_.fitModel).c_str());
+            return true;
+        }
+        if (opt_.jsonl) return sink_.Write(fit::FitJson(*o.fit) + "\n", error);
+        std::fputs(fit::FitText(*o.fit).c_str(), stderr);
+        return true;
     }
 
     const TSweepOptions& opt_;

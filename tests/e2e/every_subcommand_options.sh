@@ -40,6 +40,7 @@ log --out
 sweep --freq
 stats --format
 match --size
+fit --model
 lang-template -
 lang-check -
 lang-merge -
