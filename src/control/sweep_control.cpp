@@ -19,12 +19,15 @@
 #include "connection/command_sender.h"
 #include "control/action_notes.h"
 #include "control/lang_client.h"
+#include "control/sweep_fit_save.h"
+#include "control/sweep_fit_view.h"
 #include "control/sweep_window.h"
 #include "control/tool_places.h"
 #include "display/indicators.h"
 #include "display/screen_state.h"
 #include "export/xlsx_writer.h"
 #include "files/whole_file.h"
+#include "fit/fit_text.h"
 #include "sweep/sweep_format.h"
 #include "sweep/sweep_view.h"
 #include "window/program_state.h"
@@ -314,8 +317,8 @@ void SweepControl::SavePoints() {
             if (v) return TNumber{*v};
             return exporter::TBlank{};
         };
-        written = exporter::WriteTableWorkbook(
-            path.toStdString(), d.GetItem(PointsTitle), header, static_cast<int>(points.size()),
+        std::vector<exporter::TTableSheet> sheets{exporter::TTableSheet{
+            d.GetItem(PointsTitle), header, static_cast<int>(points.size()),
             [&](int row, std::vector<exporter::TCell>& cells) {
                 const sweep::TSweepPoint& p = points[static_cast<std::size_t>(row)];
                 const bool seen = p.readingsUsed > 0;
@@ -334,11 +337,18 @@ void SweepControl::SavePoints() {
                          number(p.Q),
                          number(measured(p.spread * 100)),
                          exporter::TText{p.settled ? yes : no}};
-            },
-            error);
+            }}};
+        // The fit goes on a sheet of its own.
+        if (const auto* outcome = window_->Fit()->LatestFit(); outcome && outcome->fit)
+            sheets.push_back(FitSheet(*outcome->fit, lexicons_));
+        written = exporter::WriteTablesWorkbook(path.toStdString(), sheets, error);
     } else {
         std::string text = sweep::CsvHeader();
         for (const sweep::TSweepPoint& p : points) text += sweep::CsvLine(p);
+        // The fit follows the rows after an empty line, where readers of the
+        // points stop.
+        if (const auto* outcome = window_->Fit()->LatestFit(); outcome && outcome->fit)
+            text += "\r\n" + fit::FitCsvBlock(*outcome->fit);
         const auto failure = files::SaveWholeFile(path, QByteArray::fromStdString(text));
         written = !failure;
         if (failure) error = failure->toStdString();

@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,6 +26,7 @@
 #include <cmath>
 
 #include "control/lang_client.h"
+#include "control/sweep_fit_view.h"
 #include "sweep/sweep_view.h"
 #include "window/status_line.h"
 
@@ -125,6 +127,10 @@ SweepWindow::SweepWindow(QWidget* mainWindow, const i18n::TLexicons& lexicons)
     thetaChart_->legend()->hide();
     dqChart_->legend()->hide();
     plotColumn->addLayout(lower, 2);
+    // The fit's read-out goes with the plots, so a saved picture shows it.
+    fit_ = new SweepFitView(lexicons_, this, {zChart_, zX_, zY_}, {thetaChart_, thetaX_, thetaY_});
+    side->addWidget(fit_->Chooser());
+    plotColumn->addWidget(fit_->Summary());
 
     table_ = new QTableWidget(0, kColumns, this);
     table_->setObjectName("SweepTable");
@@ -228,6 +234,7 @@ void SweepWindow::Retitle() {
     dqChart_->setTitle(lossChoice_->currentText());
     for (QAbstractAxis* axis : {zX_, thetaX_, dqX_}) axis->setTitleText(text(FrequencyAxis));
     table_->setHorizontalHeaderLabels(TableHeader());
+    fit_->Retitle();
     RefillTable();
     FitSide();
 }
@@ -342,6 +349,7 @@ void SweepWindow::BeginSweep(const QString& name) {
     c.theta = add(thetaChart_, thetaX_, thetaY_);
     c.loss = add(dqChart_, dqX_, dqY_);
     for (QLineSeries* s : {c.theta, c.loss}) s->setColor(c.z->color());
+    fit_->AddSweep(c.z->color());
     sweeps_.push_back(std::move(c));
     RefillTable();
 }
@@ -350,6 +358,7 @@ void SweepWindow::ShowPoints(const std::vector<sweep::TSweepPoint>& points) {
     if (sweeps_.empty()) return;
     TCurves& c = sweeps_.back();
     c.points = points;
+    fit_->ShowPoints(points);
     Redraw(c);
     FitAxes();
     RefillTable();
@@ -447,6 +456,7 @@ void SweepWindow::ClearSweeps() {
             s->deleteLater();
         }
     sweeps_.clear();
+    fit_->Clear();
     FitAxes();
     RefillTable();
 }

@@ -23,6 +23,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class SweepFitView;
 
 // What the user chose for the next sweep.
 struct TSweepChoices {
@@ -77,6 +78,8 @@ class SweepWindow : public QWidget {
     QComboBox* CircuitBox() const { return circuit_; }
     QProgressBar* Progress() const { return progress_; }
     QLabel* Status() const { return status_; }
+    // The equivalent circuits fitted to the sweeps.
+    SweepFitView* Fit() const { return fit_; }
 
   signals:
     void StartClicked();
@@ -140,5 +143,6 @@ class SweepWindow : public QWidget {
     QAbstractAxis* dqX_ = nullptr;
     QAbstractAxis* dqY_ = nullptr;
     QTableWidget* table_;
+    SweepFitView* fit_;
     std::vector<TCurves> sweeps_;
 };

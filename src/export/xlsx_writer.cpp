@@ -110,19 +110,27 @@ bool WriteTableWorkbook(const std::string& path, const std::string& sheetName,
                         const std::vector<std::string>& header, int rowCount,
                         const std::function<void(int row, std::vector<TCell>& out)>& fill,
                         std::string& error) {
+    return WriteTablesWorkbook(path, {TTableSheet{sheetName, header, rowCount, fill}}, error);
+}
+
+bool WriteTablesWorkbook(const std::string& path, const std::vector<TTableSheet>& sheets,
+                         std::string& error) {
     TWorkbookFile file;
     if (!file.Open(path, error)) return false;
-    const auto columns = static_cast<int>(header.size());
-    const int sheet = file.AddSheet(TableLayout(sheetName), columns);
-    for (int c = 0; c < columns; ++c)
-        file.Write(sheet, c, TText{header[static_cast<std::size_t>(c)]});
-    file.EndRow(sheet);
     std::vector<TCell> cells;
-    for (int r = 0; r < rowCount && !file.Failed(); ++r) {
-        cells.assign(header.size(), TBlank{});
-        fill(r, cells);
-        for (int c = 0; c < columns; ++c) file.Write(sheet, c, cells[static_cast<std::size_t>(c)]);
+    for (const TTableSheet& table : sheets) {
+        const auto columns = static_cast<int>(table.header.size());
+        const int sheet = file.AddSheet(TableLayout(table.name), columns);
+        for (int c = 0; c < columns; ++c)
+            file.Write(sheet, c, TText{table.header[static_cast<std::size_t>(c)]});
         file.EndRow(sheet);
+        for (int r = 0; r < table.rowCount && !file.Failed(); ++r) {
+            cells.assign(table.header.size(), TBlank{});
+            table.fill(r, cells);
+            for (int c = 0; c < columns; ++c)
+                file.Write(sheet, c, cells[static_cast<std::size_t>(c)]);
+            file.EndRow(sheet);
+        }
     }
     return file.Finish(error);
 }

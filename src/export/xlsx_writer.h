@@ -78,6 +78,16 @@ bool WriteTableWorkbook(const std::string& path, const std::string& sheetName,
                         const std::function<void(int row, std::vector<TCell>& out)>& fill,
                         std::string& error);
 
+// Several such tables, one sheet each, in the order given.
+struct TTableSheet {
+    std::string name;
+    std::vector<std::string> header;
+    int rowCount = 0;
+    std::function<void(int row, std::vector<TCell>& out)> fill;
+};
+bool WriteTablesWorkbook(const std::string& path, const std::vector<TTableSheet>& sheets,
+                         std::string& error);
+
 // Margins in inches, as a workbook keeps them.
 inline constexpr double kLeftMarginInches = 30.0 / 72.0;
 inline constexpr double kRightMarginInches = 10.0 / 72.0;

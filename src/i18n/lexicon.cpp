@@ -358,13 +358,39 @@ TLexicons::TLexicons()
              "MQTT: TLS не удался (сертификат брокера не признан?), запись идёт дальше: ",
              "MQTT: публикация не начата: ",
              "Настройки публикации не сохранены: "},
-            language) {}
+            language),
+      Dfit("Form1.Dfit",
+           {"Модель",
+            "Эквивалентная схема, подобранная по точкам развёртки",
+            "авто",
+            "конденсатор",
+            "катушка",
+            "резистор",
+            "Модель: %1",
+            "Резонанс: %1",
+            "Резонанс: %1, вне диапазона",
+            "Резонанса нет",
+            "Остаток (СКО): %1 %",
+            "Мало точек для модели: нужно не меньше %1 частот",
+            "Точки не описываются этой моделью",
+            "Элемент вышел отрицательным: модель не подходит детали",
+            "%1 < %2",
+            "Модель",
+            "Элемент",
+            "Значение",
+            "Неопределённость",
+            "Единица",
+            "Не больше",
+            "Резонанс, Гц",
+            "Остаток (СКО), %",
+            "Точек"},
+           language) {}
 
 std::vector<const TDesignedLexicon*> TLexicons::All() const {
     // The engine's own lexicon comes last.
     return {&Dlang_connect, &Dlang3,   &Dlang1, &Dlang2, &D1,      &D2,    &D3,    &Dlog,
             &Dstat,         &Dble,     &Dprof,  &Dlink,  &Dexport, &Dhelp, &Dplot, &Dkeys,
-            &Dprof_names,   &Djournal, &Dnotes, &Dsweep, &Dbins,   &Dmqtt, &Dlng};
+            &Dprof_names,   &Djournal, &Dnotes, &Dsweep, &Dbins,   &Dmqtt, &Dfit,  &Dlng};
 }
 
 }  // namespace i18n

@@ -101,6 +101,7 @@ struct TLexicons {
     TDesignedLexicon Dsweep;         // the frequency sweep window
     TDesignedLexicon Dbins;          // sorting into bins, capture, matched sets
     TDesignedLexicon Dmqtt;          // publishing to an MQTT broker
+    TDesignedLexicon Dfit;           // equivalent circuits fitted to a sweep
 
     std::vector<const TDesignedLexicon*> All() const;
 };
@@ -306,6 +307,37 @@ enum : int {
     DemoTakeOff,
     DemoPutOn,
     CountsRestarted
+};
+}
+
+// Dfit: the equivalent circuit fitted to a sweep, in the sweep window and in
+// what it saves; %1.. are filled in.
+namespace fittext {
+enum : int {
+    Title,
+    ModelTip,
+    Auto,
+    Capacitor,
+    Inductor,
+    Resistor,
+    Model,
+    Resonance,
+    ResonanceOutside,
+    NoResonance,
+    Residual,
+    TooFewPoints,
+    Unfittable,
+    Unsound,
+    Bound,
+    SheetName,
+    ColElement,
+    ColValue,
+    ColUncertainty,
+    ColUnit,
+    ColBound,
+    ResonanceRow,
+    ResidualRow,
+    PointsRow
 };
 }
 

@@ -42,6 +42,15 @@ double Cell(const QTableWidget* t, int row, int column) {
     return QLocale().toDouble(t->item(row, column)->text());
 }
 
+// A chart's curves of measured points: each is named after its sweep (the
+// fitted model's curves are not).
+QList<QAbstractSeries*> Measured(const QChart* chart) {
+    QList<QAbstractSeries*> named;
+    for (QAbstractSeries* s : chart->series())
+        if (!s->name().isEmpty()) named << s;
+    return named;
+}
+
 // Ticks only the frequencies whose labels are listed.
 void TickOnly(QListWidget* list, const QStringList& labels) {
     for (int r = 0; r < list->count(); ++r)
@@ -117,7 +126,7 @@ class SweepWindowTest : public QObject {
         auto* z = qobject_cast<QLineSeries*>(w->ImpedanceChart()->series().value(0));
         QVERIFY(z);
         QCOMPARE(z->count(), 4);
-        QCOMPARE(w->PhaseChart()->series().size(), 1);
+        QCOMPARE(Measured(w->PhaseChart()).size(), 1);
         QVERIFY(w->Status()->text().contains("4"));
         // No entry name of the user's: the sweep goes under the part's
         // reading and the time it started, not under the box's "R1".
@@ -140,8 +149,8 @@ class SweepWindowTest : public QObject {
         TickOnly(w->FrequencyList(), {"1 кГц"});
         QTest::mouseClick(w->StartButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!f.sweep->Running(), 30000);
-        QCOMPARE(w->PhaseChart()->series().size(), 2);
-        QCOMPARE(w->PhaseChart()->series().at(1)->name(), QString("C7"));
+        QCOMPARE(Measured(w->PhaseChart()).size(), 2);
+        QCOMPARE(Measured(w->PhaseChart()).at(1)->name(), QString("C7"));
         QCOMPARE(w->Table()->rowCount(), 1);
 
         // The save dialog starts where the log's workbooks go, not in
