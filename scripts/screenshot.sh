@@ -5,10 +5,11 @@
 # Builds the application, starts it on a virtual display and saves a PNG of its window.
 # --stats: a demo run that records for a while (--demo --record --statistics) with the
 # statistics window open over the main window; the shot is the whole screen.
-# --all: a demo run that records a capacitor with parasitics and opens each window in
-# turn as a user would, by its key: DIR/main.png, statistics.png, sweep.png (after a
-# sweep with its fitted model), sorting.png and publishing.png, each beside the main
-# window; the pictures of the user guide and the README.
+# --all: a demo run that records a capacitor with parasitics, sorted against it
+# (--statistics), then opens each window in turn as a user would, by its key:
+# DIR/main.png, statistics.png, sweep.png (after a sweep with its fitted model),
+# sorting.png and publishing.png, each beside the main window; the pictures of the
+# user guide and the README.
 # RLC_LOGGER=PATH takes an already built program instead of building one.
 set -euo pipefail
 usage="usage: $0 OUT.png [--stats] [app args] | $0 --all DIR [app args]"
@@ -19,7 +20,7 @@ if [ "$1" = "--all" ]; then
   all=1
   out=$(realpath -m "$2"); shift 2
   mkdir -p "$out"
-  set -- --demo --record --demo-part C=100u,esr=50m,esl=50n "$@"
+  set -- --demo --record --statistics --demo-part C=100u,esr=50m,esl=50n "$@"
 else
   out=$(realpath -m "$1"); shift
 fi
@@ -110,15 +111,24 @@ start_sweep() {
 }
 # Bins typed into the sorting window's first box.
 type_bins() {
-  xdotool windowfocus --sync "$1" type --delay 20 "1%,2%,5%"
+  xdotool windowfocus --sync "$1" type --delay 20 "0.05%,0.1%,0.2%"
   xdotool key Return
 }
 
 if [ -n "$all" ]; then
-  sleep "${SCREENSHOT_DELAY:-6}"  # a few rows in the log
+  sleep "${SCREENSHOT_DELAY:-10}"  # a few rows in the log and the statistics
   /usr/bin/import -window "$id" "$out/main.png"
   echo "$out/main.png"
-  open_and_shoot F7 statistics.png 3
+  # The statistics window was opened at start, sorting against the demo part.
+  stats_window=$(others | head -1)
+  if [ -n "$stats_window" ]; then
+    shoot_screen "$out/statistics.png"
+    echo "$out/statistics.png"
+    xdotool windowfocus --sync "$stats_window" key Escape
+  fi
+  # A sweep waits until recording stops.
+  xdotool windowfocus --sync "$id" key F5
+  sleep 1
   open_and_shoot F8 sweep.png "${SWEEP_SECONDS:-45}" start_sweep
   open_and_shoot F9 sorting.png 8 type_bins
   open_and_shoot ctrl+m publishing.png 2
