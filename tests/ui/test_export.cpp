@@ -176,7 +176,8 @@ class ExportTest : public QObject {
         for (const char* c : {"A", "C", "D", "E", "F", "G"}) QVERIFY2(Width(book, 0, c) > 0, c);
         QVERIFY(Width(book, 0, "C") >= QString("R 1,000 кОм").size());
         QCOMPARE(book[1].toObject()["freeze"].toString(), QString("A2"));
-        QCOMPARE(book[1].toObject()["filter"].toString(), QString("A1:O3"));
+        // The bin column closes the number sheet.
+        QCOMPARE(book[1].toObject()["filter"].toString(), QString("A1:P3"));
         QCOMPARE(At(book, 1, 0, exporter::kSiFrequency), QString("s:Частота, Гц"));
     }
 
