@@ -693,7 +693,7 @@ class ProfilesTest : public QObject {
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened[0].startsWith(dir_ + "/exports/"));
         QVERIFY(form->connection->Memo1->toPlainText().contains(opened[0]));
-        QCOMPARE(SheetSize(opened[0]), qMakePair(4, 10));
+        QCOMPARE(SheetSize(opened[0]), qMakePair(4, 11));  // the grid's ten and the bin
         Q_UNUSED(f);
     }
 
@@ -705,8 +705,9 @@ class ProfilesTest : public QObject {
         const QString path = f.exportControl->ExportToExcel();
         QVERIFY(!path.isEmpty());
         QCOMPARE(f.log->LogPosition(), 6);
-        // The profile view leaves its last column empty, header included.
-        QCOMPARE(SheetSize(path), qMakePair(6, 9));
+        // The profile view leaves its last column empty, header included; the
+        // bin column comes after it.
+        QCOMPARE(SheetSize(path), qMakePair(6, 11));
     }
 
     void failedExportKeepsTheLogPosition() {
